@@ -1,0 +1,7 @@
+#include "playback/IMediaBackend.h"
+
+IMediaBackend::~IMediaBackend() = default;
+
+namespace {
+const int kMediaStatusTypeId = qRegisterMetaType<MediaStatus>("MediaStatus");
+}
