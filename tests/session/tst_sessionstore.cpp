@@ -1,0 +1,222 @@
+// Reading and writing the session file: corrupt files, newer schemas and failed saves never
+// cost the user the data already on disk.
+#include "app/AppIdentity.h"
+#include "session/SessionStore.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QJsonObject sample()
+{
+    return QJsonObject { { "schema", 1 }, { "volume", 40 },
+        { "playlist", QJsonArray { "/music/a.mp3", "https://example.org/b.mp3" } },
+        { "futureKey", QJsonObject { { "nested", true } } } };
+}
+
+// Makes every write past `bytes` fail, the way a full disk or a process killed half-way
+// through a save would; works for root too, unlike a read-only folder.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestSessionStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void pathFollowsIdentity();
+    void missingFileIsEmpty();
+    void roundTripKeepsEveryKey();
+    void unreadableContent_data();
+    void unreadableContent();
+    void secondCorruptFileKeepsFirstBackup();
+    void newerSchemaIsNeverReplaced_data();
+    void newerSchemaIsNeverReplaced();
+    void createsMissingFolders();
+    void folderThatCannotBeCreated();
+    void failedWriteKeepsOldFile();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+void TestSessionStore::initTestCase()
+{
+    applyAppIdentity();
+    QVERIFY(m_dir.isValid());
+}
+
+void TestSessionStore::init()
+{
+    m_path = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + "/"
+        + QString::fromLatin1(QTest::currentDataTag()) + "/session.json");
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+}
+
+void TestSessionStore::pathFollowsIdentity()
+{
+    // On Linux Qt puts the application data under $XDG_DATA_HOME/<organisation>/<application>.
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty())
+        QSKIP("XDG_DATA_HOME is not set (CTest sets it)");
+    QCOMPARE(sessionPath(), dataHome + "/Ardentide/Umbravox Media Player/session.json");
+}
+
+void TestSessionStore::missingFileIsEmpty()
+{
+    QVERIFY(loadSession(m_path).isEmpty());
+    QVERIFY(!QFile::exists(m_path + ".corrupt-backup"));
+}
+
+void TestSessionStore::roundTripKeepsEveryKey()
+{
+    QVERIFY(writeSession(sample(), m_path));
+    QCOMPARE(loadSession(m_path), sample());
+    // Indented, so a person can read and fix it.
+    QVERIFY(readAll(m_path).contains("\n    \"volume\": 40"));
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files),
+        QStringList { "session.json" });
+}
+
+void TestSessionStore::unreadableContent_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("backedUp");
+    QTest::newRow("truncated object")
+        << QByteArray("{\"volume\": 40, \"playlist\": [\"/a.mp") << true;
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe{", 4) << true;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("array at top level") << QByteArray("[1, 2, 3]") << false;
+}
+
+void TestSessionStore::unreadableContent()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, backedUp);
+    writeBytes(m_path, content);
+    QVERIFY(loadSession(m_path).isEmpty());
+    QCOMPARE(QFile::exists(m_path + ".corrupt-backup"), backedUp);
+    if (backedUp)
+        QCOMPARE(readAll(m_path + ".corrupt-backup"), content);
+    QCOMPARE(readAll(m_path), content); // loading never changes the file itself
+
+    // The next save writes a fresh file.
+    QVERIFY(writeSession(sample(), m_path));
+    QCOMPARE(loadSession(m_path), sample());
+}
+
+void TestSessionStore::secondCorruptFileKeepsFirstBackup()
+{
+    writeBytes(m_path, "{\"first\": ");
+    QVERIFY(loadSession(m_path).isEmpty());
+    writeBytes(m_path, "{\"second\": ");
+    QVERIFY(loadSession(m_path).isEmpty());
+    QCOMPARE(readAll(m_path + ".corrupt-backup"), QByteArray("{\"first\": "));
+}
+
+void TestSessionStore::newerSchemaIsNeverReplaced_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("schema 2") << QByteArray("{\"schema\": 2, \"volume\": 10}") << false;
+    QTest::newRow("schema 2.0") << QByteArray("{\"schema\": 2.0}") << false;
+    QTest::newRow("schema 1") << QByteArray("{\"schema\": 1}") << true;
+    QTest::newRow("schema missing") << QByteArray("{\"volume\": 10}") << true;
+    QTest::newRow("schema as text counts as missing") << QByteArray("{\"schema\": \"2\"}") << true;
+}
+
+void TestSessionStore::newerSchemaIsNeverReplaced()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, writable);
+    writeBytes(m_path, content);
+    // Still readable, so a newer version's settings are used as far as they are understood.
+    QVERIFY(!loadSession(m_path).isEmpty());
+    QCOMPARE(writeSession(sample(), m_path), writable);
+    if (!writable)
+        QCOMPARE(readAll(m_path), content);
+    else
+        QCOMPARE(loadSession(m_path), sample());
+}
+
+void TestSessionStore::createsMissingFolders()
+{
+    const QString deep = QFileInfo(m_path).absolutePath() + "/one/two/session.json";
+    QVERIFY(writeSession(sample(), deep));
+    QCOMPARE(loadSession(deep), sample());
+}
+
+void TestSessionStore::folderThatCannotBeCreated()
+{
+    // A plain file where the folder should be.
+    const QString blocker = QFileInfo(m_path).absolutePath() + "/blocker";
+    writeBytes(blocker, "not a folder");
+    QVERIFY(!writeSession(sample(), blocker + "/session.json"));
+    QCOMPARE(readAll(blocker), QByteArray("not a folder"));
+}
+
+void TestSessionStore::failedWriteKeepsOldFile()
+{
+    QJsonObject old = sample();
+    old.insert("volume", 11);
+    QVERIFY(writeSession(old, m_path));
+    const QByteArray before = readAll(m_path);
+
+    QJsonObject big = sample();
+    QJsonArray many;
+    for (int i = 0; i < 2000; ++i)
+        many.append(QString("/music/track-%1.mp3").arg(i));
+    big.insert("playlist", many);
+    {
+        const FileSizeLimit limit(rlim_t(before.size() + 512));
+        QVERIFY(!writeSession(big, m_path));
+    }
+    QCOMPARE(readAll(m_path), before);
+    QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files),
+        QStringList { "session.json" });
+    QCOMPARE(loadSession(m_path), old);
+}
+
+QTEST_GUILESS_MAIN(TestSessionStore)
+#include "tst_sessionstore.moc"
