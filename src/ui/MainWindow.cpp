@@ -1,39 +1,1217 @@
 #include "ui/MainWindow.h"
 
+#include "library/FolderScan.h"
+#include "platform/FileManager.h"
 #include "playback/LibVlcMediaBackend.h"
+#include "session/SessionStore.h"
+#include "ui/AppearanceCard.h"
+#include "ui/ButtonFactory.h"
+#include "ui/NowPlayingCard.h"
+#include "ui/PlaylistCard.h"
+#include "ui/SidebarPanel.h"
+#include "ui/WindowHeader.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSlider>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QtConcurrent>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace PlaylistRows;
+
+namespace {
+
+const QString kDefaultAccent = QStringLiteral("#ef3048");
+constexpr int kDefaultVolume = 70;
+constexpr int kSeekRange = 10000;
+// After a click on the seek slider the status handler leaves it alone this long, so the
+// handle does not jump back before the engine has reached the new position.
+constexpr qint64 kManualSeekHoldMs = 280;
+// A resume position is never closer to the end than this, so the track is still heard.
+constexpr qint64 kResumeTailMs = 1000;
+// The art stack needs this much room; below it the now-playing texts take the space.
+constexpr int kArtMinWindowWidth = 1500;
+constexpr int kArtMinMainWidth = 800;
+constexpr int kCardHandle = 20;
+
+const char *const kManualSeekUntil = "manualSeekUntil";
+
+#ifndef NOCTYR_CHANNEL_URL
+#define NOCTYR_CHANNEL_URL "https://www.youtube.com/"
+#endif
+#ifndef NOCTYR_SITE_URL
+#define NOCTYR_SITE_URL "https://ardentide.example/"
+#endif
+
+void setTextIfChanged(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void setColumnIfChanged(QTreeWidgetItem *row, int column, const QString &text)
+{
+    if (row->text(column) != text)
+        row->setText(column, text);
+}
+
+QString titleFromPath(const QString &path)
+{
+    return QFileInfo(isWebUrl(path) ? QUrl(path).path() : path).completeBaseName();
+}
+
+// The local file an entry names: a plain path, or a file: URL.
+QString localFileOf(const QString &path)
+{
+    if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return QUrl(path).toLocalFile();
+    return path;
+}
+
+QString fileNameFromPath(const QString &path)
+{
+    return QFileInfo(isWebUrl(path) ? QUrl(path).path() : path).fileName();
+}
+
+QJsonArray toJsonArray(const QStringList &strings)
+{
+    QJsonArray array;
+    for (const QString &s : strings)
+        array.append(s);
+    return array;
+}
+
+QJsonArray toJsonArray(const QList<int> &values)
+{
+    QJsonArray array;
+    for (int v : values)
+        array.append(v);
+    return array;
+}
+
+QStringList stringsOf(const QJsonValue &value)
+{
+    QStringList strings;
+    const QJsonArray array = value.toArray();
+    strings.reserve(array.size());
+    for (const QJsonValue &entry : array) {
+        if (entry.isString() && !entry.toString().isEmpty())
+            strings.append(entry.toString());
+    }
+    return strings;
+}
+
+QScrollArea *transparentScrollArea(QWidget *content)
+{
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    area->setWidget(content);
+    return area;
+}
+
+QSplitter *cardSplitter(const QString &name)
+{
+    auto *splitter = new QSplitter(Qt::Vertical);
+    splitter->setObjectName(name);
+    splitter->setHandleWidth(kCardHandle);
+    splitter->setChildrenCollapsible(false);
+    splitter->setStyleSheet(QStringLiteral("QSplitter::handle {background:transparent;border:0;}"));
+    return splitter;
+}
+
+} // namespace
 
 MainWindow::MainWindow()
-    : m_backend(std::make_unique<LibVlcMediaBackend>())
+    : MainWindow(QStringList())
+{ }
+
+MainWindow::MainWindow(const QStringList &extraEngineArgs, const QString &sessionFile)
+    : QMainWindow(nullptr)
 {
-    setWindowTitle(QStringLiteral("Noctyr Player · Ardentide"));
+    m_backend = new LibVlcMediaBackend(extraEngineArgs);
+    m_backend->setParent(this);
+    m_sessionPath = sessionFile.isEmpty() ? sessionPath() : sessionFile;
+    m_session = loadSession(m_sessionPath);
+
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
     resize(1680, 945);
-    m_status = new QLabel(QStringLiteral("Ready"), this);
-    m_status->setAlignment(Qt::AlignCenter);
-    setCentralWidget(m_status);
-    connect(m_backend.get(), &IMediaBackend::changed, this, &MainWindow::onStatus);
+    setMinimumSize(1280, 720);
+    setAcceptDrops(true);
+    setWindowTitle(QStringLiteral("Noctyr Player · Ardentide"));
+    QPixmapCache::setCacheLimit(65536);
+
+    build();
+    connectControls();
+    installShortcuts();
+    restoreSession();
+
+    QTimer::singleShot(0, this, [this] {
+        applyDefaultColumns();
+        updateResponsiveLayout();
+    });
 }
 
 MainWindow::~MainWindow() = default;
 
+// ---------------------------------------------------------------------------------------------
+// Assembly
+
+void MainWindow::build()
+{
+    // The backdrop picture and its glass take this widget's place.
+    auto *central = new QWidget;
+    central->setAutoFillBackground(true);
+    setCentralWidget(central);
+    auto *root = new QVBoxLayout(central);
+    root->setContentsMargins(20, 16, 20, 16);
+    root->setSpacing(12);
+
+    m_header = new WindowHeader;
+    root->addWidget(m_header);
+
+    m_columns = new QSplitter(Qt::Horizontal);
+    m_columns->setHandleWidth(20);
+    m_columns->setChildrenCollapsible(false);
+    m_columns->setStyleSheet(
+        QStringLiteral("QSplitter::handle {background:transparent;border:0;}"));
+    root->addSpacing(10);
+    root->addWidget(m_columns, 1);
+
+    m_sidebar = new SidebarPanel(m_session.value(QStringLiteral("sidebarBackground"))
+                                     .toString(QStringLiteral(":/art/sidebar-background.png")));
+    m_columns->addWidget(m_sidebar);
+    m_columns->addWidget(buildMainColumn());
+    m_columns->addWidget(buildRailColumn());
+    m_columns->setStretchFactor(0, 0);
+    m_columns->setStretchFactor(1, 1);
+    m_columns->setStretchFactor(2, 0);
+    m_columns->setSizes({ 260, 1, 420 });
+    restoreLayout();
+
+    root->addWidget(buildFooter());
+
+    for (QFrame *panel : central->findChildren<QFrame *>(QStringLiteral("panel"))) {
+        if (QLayout *layout = panel->layout()) {
+            layout->setContentsMargins(20, 20, 20, 20);
+            layout->setSpacing(12);
+        }
+    }
+}
+
+QWidget *MainWindow::buildMainColumn()
+{
+    const int volume
+        = qBound(0, m_session.value(QStringLiteral("volume")).toInt(kDefaultVolume), 100);
+    m_nowPlaying = new NowPlayingCard(volume);
+    m_playlistCard = new PlaylistCard;
+
+    // The formats bar takes this card's place.
+    auto *formats = makePanel();
+    formats->setProperty("layoutId", QStringLiteral("formats"));
+    formats->setMinimumHeight(88);
+    auto *formatsLayout = new QHBoxLayout(formats);
+    formatsLayout->addWidget(
+        makeLabel(QStringLiteral("SUPPORTED FORMATS"), QStringLiteral("section")));
+    formatsLayout->addStretch();
+    m_formatsCard = formats;
+
+    m_mainCards = cardSplitter(QStringLiteral("mainCards"));
+    m_mainCards->addWidget(m_nowPlaying);
+    m_mainCards->addWidget(m_playlistCard);
+    m_mainCards->addWidget(m_formatsCard);
+    m_mainCards->setStretchFactor(0, 5);
+    m_mainCards->setStretchFactor(1, 4);
+    m_mainCards->setStretchFactor(2, 0);
+    m_mainCards->setSizes({ 440, 340, 88 });
+
+    m_mainScroll = transparentScrollArea(m_mainCards);
+    m_mainScroll->setObjectName(QStringLiteral("layoutMain"));
+    m_mainScroll->setMinimumWidth(540);
+
+    // The video surface is a native window the engine draws into.
+    m_backend->setVideoWindow(m_nowPlaying->videoSurface->winId());
+    return m_mainScroll;
+}
+
+QWidget *MainWindow::buildRailColumn()
+{
+    // The artwork banner and the equalizer card take these two cards' places.
+    auto *beauty = new QFrame;
+    beauty->setObjectName(QStringLiteral("beautyCard"));
+    beauty->setProperty("layoutId", QStringLiteral("beauty"));
+    beauty->setMinimumHeight(190);
+    m_beautyCard = beauty;
+
+    auto *equalizer = makePanel();
+    equalizer->setProperty("layoutId", QStringLiteral("equalizer"));
+    auto *equalizerLayout = new QVBoxLayout(equalizer);
+    equalizerLayout->addWidget(makeLabel(QStringLiteral("EQUALIZER"), QStringLiteral("section")));
+    equalizerLayout->addStretch();
+    equalizer->setMinimumHeight(200);
+    m_equalizerCard = equalizer;
+    const QJsonArray eq = m_session.value(QStringLiteral("eq")).toArray();
+    for (int i = 0; i < 10; ++i)
+        m_equalizerGains.append(qBound(-12, eq.at(i).toInt(0), 12));
+
+    m_accent = m_session.value(QStringLiteral("accent")).toString(kDefaultAccent);
+    if (!QColor(m_accent).isValid())
+        m_accent = kDefaultAccent;
+    m_appearance = new AppearanceCard(m_accent);
+
+    m_railCards = cardSplitter(QStringLiteral("railCards"));
+    m_railCards->addWidget(m_beautyCard);
+    m_railCards->addWidget(m_equalizerCard);
+    m_railCards->addWidget(m_appearance);
+    m_railCards->setStretchFactor(0, 0);
+    m_railCards->setStretchFactor(1, 0);
+    m_railCards->setStretchFactor(2, 1);
+    m_railCards->setSizes({ 220, 220, 360 });
+
+    m_railScroll = transparentScrollArea(m_railCards);
+    m_railScroll->setObjectName(QStringLiteral("layoutRail"));
+    m_railScroll->setMinimumWidth(380);
+    m_railScroll->setMaximumWidth(460);
+    return m_railScroll;
+}
+
+QWidget *MainWindow::buildFooter()
+{
+    auto *footer = new QWidget;
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    QLabel *version
+        = makeLabel(QStringLiteral("Noctyr Player  ") + QCoreApplication::applicationVersion(),
+            QStringLiteral("muted"));
+    if (QCoreApplication::applicationVersion().isEmpty())
+        version->setText(QStringLiteral("Noctyr Player  " NOCTYR_VERSION));
+    version->setFixedHeight(28);
+    row->addWidget(version);
+    row->addStretch();
+
+    auto *channel = new QToolButton;
+    channel->setAutoRaise(true);
+    channel->setFixedSize(28, 28);
+    channel->setIcon(uiIcon(QStringLiteral("youtube"), QColor(kDefaultAccent)));
+    channel->setIconSize(QSize(22, 22));
+    channel->setToolTip(QStringLiteral("Umbravox on YouTube"));
+    connect(channel, &QToolButton::clicked, this,
+        [] { QDesktopServices::openUrl(QUrl(QStringLiteral(NOCTYR_CHANNEL_URL))); });
+    row->addWidget(channel);
+
+    const QString site = QStringLiteral(NOCTYR_SITE_URL);
+    QLabel *maker
+        = makeLabel(QStringLiteral("<a href=\"%1\" title=\"%1\">Ardentide</a>"
+                                   "&nbsp;&nbsp;&nbsp;|&nbsp;&nbsp;&nbsp;Built for the Noctyr.")
+                        .arg(site.toHtmlEscaped()),
+            QStringLiteral("muted"));
+    maker->setTextFormat(Qt::RichText);
+    maker->setOpenExternalLinks(true);
+    maker->setFixedHeight(28);
+    row->addWidget(maker);
+    return footer;
+}
+
+void MainWindow::connectControls()
+{
+    connect(m_backend, &IMediaBackend::changed, this, &MainWindow::onStatus);
+
+    QTabWidget *tabs = m_playlistCard->tabs;
+    connect(m_sidebar->nowPlaying, &QPushButton::clicked, this,
+        [tabs] { tabs->setCurrentIndex(PlaylistCard::PlaylistTab); });
+    connect(m_sidebar->playlists, &QPushButton::clicked, this,
+        [tabs] { tabs->setCurrentIndex(PlaylistCard::PlaylistTab); });
+    connect(m_sidebar->library, &QPushButton::clicked, this,
+        [tabs] { tabs->setCurrentIndex(PlaylistCard::LibraryTab); });
+    connect(m_sidebar->browseFiles, &QPushButton::clicked, this, &MainWindow::openMediaDialog);
+    connect(
+        m_playlistCard->addFilesAction, &QAction::triggered, this, &MainWindow::openMediaDialog);
+    connect(m_sidebar->addFolder, &QPushButton::clicked, this, &MainWindow::openFolderDialog);
+    connect(
+        m_playlistCard->addFolderAction, &QAction::triggered, this, &MainWindow::openFolderDialog);
+    connect(m_sidebar->openUrl, &QPushButton::clicked, this, &MainWindow::openUrlDialog);
+    connect(m_playlistCard->removeSelectedAction, &QAction::triggered, this,
+        &MainWindow::removeSelected);
+    connect(m_playlistCard->clearAction, &QAction::triggered, this, &MainWindow::clearPlaylist);
+
+    QTreeWidget *tree = m_playlistCard->playlist;
+    connect(tree, &QTreeWidget::itemDoubleClicked, this,
+        [this](QTreeWidgetItem *row) { playItem(row); });
+    connect(tree, &QTreeWidget::itemChanged, this, [tree](QTreeWidgetItem *row, int column) {
+        if (column == Number)
+            tree->viewport()->update(tree->visualItemRect(row));
+    });
+    connect(tree, &QTreeWidget::customContextMenuRequested, this, &MainWindow::showRowMenu);
+    connect(m_playlistCard->search, &QLineEdit::textChanged, this, &MainWindow::filterRows);
+
+    NowPlayingCard *np = m_nowPlaying;
+    connect(np->playButton, &QPushButton::clicked, this, &MainWindow::onPlayClicked);
+    connect(np->stopButton, &QPushButton::clicked, this, &MainWindow::onStopClicked);
+    connect(np->previousButton, &QPushButton::clicked, this, [this] { step(-1, false); });
+    connect(np->nextButton, &QPushButton::clicked, this, [this] { step(+1, false); });
+    connect(np->repeatButton, &QPushButton::clicked, this, &MainWindow::onRepeatClicked);
+    connect(np->favouriteButton, &QPushButton::toggled, this, &MainWindow::onFavouriteToggled);
+    connect(np->muteButton, &QPushButton::toggled, m_backend, &IMediaBackend::setMuted);
+    connect(np->volumeSlider, &QSlider::valueChanged, m_backend, &IMediaBackend::setVolume);
+    m_backend->setVolume(np->volumeSlider->value());
+    connect(np->seekSlider, &QSlider::sliderPressed, this, &MainWindow::onSeekSlider);
+    connect(np->seekSlider, &QSlider::sliderReleased, this, &MainWindow::onSeekSlider);
+
+    connect(m_appearance, &AppearanceCard::accentPicked, this, [this](const QString &accent) {
+        m_accent = accent;
+        applyAccent();
+    });
+
+    connect(m_header->minimize, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(m_header->maximize, &QPushButton::clicked, this,
+        [this] { isMaximized() ? showNormal() : showMaximized(); });
+    connect(m_header->close, &QPushButton::clicked, this, &QWidget::close);
+
+    for (QSplitter *splitter : { m_columns, m_mainCards, m_railCards })
+        connect(splitter, &QSplitter::splitterMoved, this, [this] { updateResponsiveLayout(); });
+}
+
+void MainWindow::installShortcuts()
+{
+    auto *remove = new QShortcut(QKeySequence::Delete, m_playlistCard->playlist);
+    remove->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(remove, &QShortcut::activated, this, &MainWindow::removeSelected);
+
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
+        &MainWindow::openMediaDialog);
+    connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this), &QShortcut::activated,
+        this, &MainWindow::openUrlDialog);
+    // A line edit claims Space for itself before the shortcut sees it; the check is a second
+    // guard for line edits that do not (read-only ones).
+    connect(new QShortcut(QKeySequence(Qt::Key_Space), this), &QShortcut::activated, this, [this] {
+        if (!qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            m_nowPlaying->playButton->click();
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_F11), this), &QShortcut::activated, this,
+        [this] { isFullScreen() ? showNormal() : showFullScreen(); });
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        if (isFullScreen())
+            showNormal();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session
+
+void MainWindow::restoreLayout()
+{
+    const QJsonArray order = m_session.value(QStringLiteral("layoutOrder")).toArray();
+    for (int i = 0; i < order.size() && i < m_columns->count(); ++i) {
+        // Only the columns themselves can move; a name from the file never pulls an inner
+        // widget out of its card.
+        auto *column
+            = m_columns->findChild<QWidget *>(order.at(i).toString(), Qt::FindDirectChildrenOnly);
+        if (column && m_columns->indexOf(column) >= 0)
+            m_columns->insertWidget(i, column);
+    }
+    m_columns->setSizes({ 260, 1, 420 });
+    const QJsonArray sizes = m_session.value(QStringLiteral("layoutSizes")).toArray();
+    if (!sizes.isEmpty() && sizes.size() == m_columns->count()) {
+        QList<int> widths;
+        for (const QJsonValue &v : sizes)
+            widths.append(qMax(120, v.toInt(120)));
+        m_columns->setSizes(widths);
+    }
+
+    const QJsonObject cards = m_session.value(QStringLiteral("cardLayouts")).toObject();
+    for (QSplitter *splitter : { m_mainCards, m_railCards }) {
+        const QJsonObject layout = cards.value(splitter->objectName()).toObject();
+        const QJsonArray cardOrder = layout.value(QStringLiteral("order")).toArray();
+        for (int i = 0; i < cardOrder.size() && i < splitter->count(); ++i) {
+            const QString id = cardOrder.at(i).toString();
+            for (int j = i; j < splitter->count(); ++j) {
+                if (splitter->widget(j)->property("layoutId").toString() == id) {
+                    splitter->insertWidget(i, splitter->widget(j));
+                    break;
+                }
+            }
+        }
+        const QJsonArray heights = layout.value(QStringLiteral("sizes")).toArray();
+        if (!heights.isEmpty() && heights.size() == splitter->count()) {
+            QList<int> values;
+            for (const QJsonValue &v : heights)
+                values.append(qMax(1, v.toInt(1)));
+            splitter->setSizes(values);
+        }
+    }
+    m_columns->setStretchFactor(1, 1);
+}
+
+void MainWindow::restoreSession()
+{
+    applyAccent();
+    const QByteArray geometry
+        = QByteArray::fromBase64(m_session.value(QStringLiteral("geometry")).toString().toLatin1());
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+
+    addPaths(stringsOf(m_session.value(QStringLiteral("playlist"))), false);
+
+    const QStringList favourites = stringsOf(m_session.value(QStringLiteral("favorites")));
+    if (!favourites.isEmpty()) {
+        const auto rows = lookup(m_playlistCard->playlist);
+        for (const QString &id : favourites)
+            setFavourite(rows.value(id), true);
+    }
+
+    restoreCurrentRow();
+
+    m_equalizerEnabled = m_session.value(QStringLiteral("eqEnabled")).toBool(false);
+    m_nowPlaying->shuffleButton->setChecked(
+        m_session.value(QStringLiteral("shuffle")).toBool(false));
+    m_repeatMode = repeatModeFromInt(m_session.value(QStringLiteral("repeat")).toInt(0));
+    m_nowPlaying->repeatButton->setText(repeatModeText(m_repeatMode));
+}
+
+void MainWindow::restoreCurrentRow()
+{
+    if (!m_session.value(QStringLiteral("rememberPlayback")).toBool(true))
+        return;
+    const QString current = m_session.value(QStringLiteral("current")).toString();
+    if (current.isEmpty())
+        return;
+    QTreeWidget *tree = m_playlistCard->playlist;
+    const int index = indexOf(tree, current);
+    if (index < 0)
+        return;
+    QTreeWidgetItem *row = tree->topLevelItem(index);
+    m_currentRow = row;
+    tree->setCurrentItem(row);
+    m_pendingResumePath = current;
+    m_pendingResumeMs
+        = qMax<qint64>(0, qint64(m_session.value(QStringLiteral("positionMs")).toDouble(0)));
+    m_nowPlaying->titleLabel->setText(row->text(Title));
+    m_nowPlaying->artistLabel->setText(row->text(Artist));
+    m_nowPlaying->albumLabel->setText(row->text(Album));
+    showFavouriteState(isFavourite(row));
+    // The cover and the lyrics of the resumable row are shown once the window is up (the
+    // artwork and lyrics cards pick this up from the current row).
+}
+
+void MainWindow::applyDefaultColumns()
+{
+    m_playlistCard->applyDefaultColumnWidths();
+    if (m_session.value(QStringLiteral("rememberColumns")).toBool(true)) {
+        const QByteArray state = QByteArray::fromBase64(
+            m_session.value(QStringLiteral("playlistHeader")).toString().toLatin1());
+        if (!state.isEmpty())
+            m_playlistCard->playlist->header()->restoreState(state);
+    }
+}
+
+bool MainWindow::saveSession()
+{
+    QJsonObject &s = m_session;
+    s.insert(QStringLiteral("schema"), kSessionSchema);
+    s.insert(QStringLiteral("volume"), m_nowPlaying->volumeSlider->value());
+    s.insert(QStringLiteral("shuffle"), m_nowPlaying->shuffleButton->isChecked());
+    s.insert(QStringLiteral("repeat"), int(m_repeatMode));
+    s.insert(QStringLiteral("current"), identity(m_currentRow));
+    qint64 position = m_lastStatus.positionMs;
+    if (!m_pendingResumePath.isEmpty())
+        position = m_pendingResumeMs;
+    else if (m_pendingSeekMs >= 0)
+        position = m_pendingSeekMs;
+    s.insert(QStringLiteral("positionMs"), double(position));
+    if (!s.value(QStringLiteral("rememberPlayback")).toBool(true)) {
+        s.remove(QStringLiteral("current"));
+        s.remove(QStringLiteral("positionMs"));
+    }
+
+    QTreeWidget *tree = m_playlistCard->playlist;
+    s.insert(QStringLiteral("playlistHeader"),
+        QString::fromLatin1(tree->header()->saveState().toBase64()));
+    s.insert(QStringLiteral("accent"), m_accent);
+    s.insert(QStringLiteral("geometry"), QString::fromLatin1(saveGeometry().toBase64()));
+
+    QJsonArray columnOrder;
+    for (int i = 0; i < m_columns->count(); ++i)
+        columnOrder.append(m_columns->widget(i)->objectName());
+    s.insert(QStringLiteral("layoutSizes"), toJsonArray(m_columns->sizes()));
+    s.insert(QStringLiteral("layoutOrder"), columnOrder);
+    QJsonObject cardLayouts;
+    for (QSplitter *splitter : { m_mainCards, m_railCards }) {
+        QJsonArray ids;
+        for (int i = 0; i < splitter->count(); ++i)
+            ids.append(splitter->widget(i)->property("layoutId").toString());
+        cardLayouts.insert(splitter->objectName(),
+            QJsonObject { { QStringLiteral("order"), ids },
+                { QStringLiteral("sizes"), toJsonArray(splitter->sizes()) } });
+    }
+    s.insert(QStringLiteral("cardLayouts"), cardLayouts);
+
+    s.insert(QStringLiteral("playlist"), toJsonArray(allPaths()));
+    s.insert(QStringLiteral("eq"), toJsonArray(m_equalizerGains));
+    s.insert(QStringLiteral("eqEnabled"), m_equalizerEnabled);
+
+    // QJsonObject keeps its keys sorted and inserts into the middle by moving everything
+    // behind; feeding it the rows sorted by identity makes every insert an append.
+    const int n = tree->topLevelItemCount();
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(n);
+    QJsonArray favourites;
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem *row = tree->topLevelItem(i);
+        rows.append(row);
+        if (isFavourite(row))
+            favourites.append(identity(row));
+    }
+    std::sort(rows.begin(), rows.end(), [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        return identity(a) < identity(b);
+    });
+    QJsonObject metadata;
+    for (QTreeWidgetItem *row : rows) {
+        metadata.insert(identity(row),
+            QJsonArray {
+                row->text(Title), row->text(Artist), row->text(Album), row->text(Duration) });
+    }
+    s.insert(QStringLiteral("metadata"), metadata);
+    s.insert(QStringLiteral("favorites"), favourites);
+
+    if (writeSession(s, m_sessionPath))
+        return true;
+    warn(QStringLiteral("Settings"),
+        QStringLiteral("Settings could not be saved. Existing data was preserved."));
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Look
+
+void MainWindow::applyAccent()
+{
+    const QColor accent(m_accent);
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        const QVariant swatch = button->property("accentSwatch");
+        if (swatch.isValid())
+            button->setChecked(QColor(swatch.toString()) == accent);
+        if (button->property("smoothBorder").toBool()) {
+            button->setProperty("controlAccent", accent);
+            button->update();
+        }
+    }
+    showPlayState(m_lastStatus.playing);
+    showFavouriteState(m_nowPlaying->favouriteButton->isChecked());
+
+    QPalette palette = this->palette();
+    for (QPalette::ColorGroup group :
+        { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        palette.setColor(group, QPalette::Base, QColor(0x0b, 0x0d, 0x10));
+        palette.setColor(group, QPalette::AlternateBase, QColor(0x11, 0x13, 0x17));
+        palette.setColor(group, QPalette::Window, QColor(0x10, 0x11, 0x14));
+        palette.setColor(group, QPalette::Button, QColor(0x14, 0x16, 0x1a));
+        for (QPalette::ColorRole role :
+            { QPalette::Text, QPalette::WindowText, QPalette::ButtonText })
+            palette.setColor(group, role, QColor(0xd9, 0xd6, 0xd5));
+        palette.setColor(group, QPalette::Highlight, accent.darker(230));
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    setPalette(palette);
+    m_playlistCard->playlist->setProperty("selectionAccent", m_accent);
+}
+
+void MainWindow::updateResponsiveLayout()
+{
+    if (m_inResponsiveLayout || !m_columns || !m_nowPlaying)
+        return;
+    m_inResponsiveLayout = true;
+    m_nowPlaying->artStack->setVisible(
+        width() >= kArtMinWindowWidth && m_mainScroll->width() >= kArtMinMainWidth);
+    m_railScroll->show();
+    m_playlistCard->search->setFixedWidth(width() < kArtMinWindowWidth ? 190 : 310);
+    for (QSplitter *splitter : { m_mainCards, m_railCards }) {
+        int height = 0;
+        for (int i = 0; i < splitter->count(); ++i) {
+            QWidget *card = splitter->widget(i);
+            if (card->layout())
+                card->layout()->activate();
+            height += qMax(card->minimumSizeHint().height(), card->minimumHeight());
+        }
+        height += kCardHandle * qMax(0, splitter->count() - 1);
+        splitter->setMinimumHeight(height);
+    }
+    m_inResponsiveLayout = false;
+}
+
+void MainWindow::showPlayState(bool playing)
+{
+    QPushButton *play = m_nowPlaying->playButton;
+    play->setText(QString());
+    play->setIcon(
+        uiIcon(playing ? QStringLiteral("pause") : QStringLiteral("play"), QColor(m_accent)));
+}
+
+void MainWindow::showFavouriteState(bool favourite)
+{
+    QPushButton *heart = m_nowPlaying->favouriteButton;
+    {
+        const QSignalBlocker blocker(heart);
+        heart->setChecked(favourite);
+    }
+    heart->setText(QString());
+    heart->setIcon(favourite ? uiIcon(QStringLiteral("heart-filled"), QColor(m_accent))
+                             : uiIcon(QStringLiteral("heart"), kIconColor));
+    heart->setToolTip(
+        favourite ? QStringLiteral("Remove from favorites") : QStringLiteral("Add to favorites"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playlist
+
+QTreeWidget *MainWindow::playlist() const
+{
+    return m_playlistCard->playlist;
+}
+
 void MainWindow::addPaths(const QStringList &paths, bool playFirst)
 {
-    if (paths.isEmpty() || !playFirst)
+    if (paths.isEmpty())
         return;
-    const QString &first = paths.first();
-    const QUrl url = QFileInfo::exists(first)
-        ? QUrl::fromLocalFile(QFileInfo(first).absoluteFilePath())
-        : QUrl::fromUserInput(first);
-    m_backend->open(url);
+    QTreeWidget *tree = m_playlistCard->playlist;
+    QHash<QString, QTreeWidgetItem *> rows = lookup(tree);
+    const QJsonObject metadata = m_session.value(QStringLiteral("metadata")).toObject();
+
+    const bool bulk = paths.size() > kBulkThreshold;
+    if (bulk)
+        tree->setUpdatesEnabled(false);
+
+    const int existing = tree->topLevelItemCount();
+    QList<QTreeWidgetItem *> added;
+    QStringList toTag;
+    QTreeWidgetItem *chosen = nullptr;
+    for (const QString &path : paths) {
+        if (path.isEmpty())
+            continue;
+        if (QTreeWidgetItem *row = rows.value(path)) {
+            if (playFirst && !chosen)
+                chosen = row;
+            continue;
+        }
+        QTreeWidgetItem *row = makeRow(path, existing + int(added.size()) + 1);
+        rows.insert(path, row);
+        // Service links (YouTube and music services) get their own texts here once the link
+        // rules exist; until then every web URL is a plain stream.
+        if (!applyCachedMetadata(row, metadata))
+            toTag.append(path);
+        added.append(row);
+        if (!chosen)
+            chosen = row;
+    }
+    // One insertion for the whole batch: the model announces it once instead of per row.
+    if (!added.isEmpty())
+        tree->addTopLevelItems(added);
+
+    if (bulk)
+        tree->setUpdatesEnabled(true);
+    if (playFirst && chosen)
+        playItem(chosen);
+    if (!toTag.isEmpty())
+        startTagReading(toTag);
+}
+
+void MainWindow::startTagReading(const QStringList &paths)
+{
+    // The tag reader runs here on the thread pool and hands its results to applyTags.
+    Q_UNUSED(paths);
+}
+
+void MainWindow::applyTags(const QList<Tags> &results)
+{
+    QTreeWidget *tree = m_playlistCard->playlist;
+    const bool bulk = results.size() > kBulkThreshold;
+    if (bulk)
+        tree->setUpdatesEnabled(false);
+    PlaylistRows::applyTags(tree, results);
+    if (bulk)
+        tree->setUpdatesEnabled(true);
+}
+
+void MainWindow::addFolder(const QString &folder, bool announce)
+{
+    if (announce)
+        setTextIfChanged(m_nowPlaying->statusLabel, QStringLiteral("Scanning folder…"));
+    ++m_pendingScans;
+    auto *watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher, announce] {
+        --m_pendingScans;
+        const QStringList files = watcher->result();
+        watcher->deleteLater();
+        addPaths(files, false);
+        if (announce)
+            setTextIfChanged(m_nowPlaying->statusLabel, QStringLiteral("Folder scan complete"));
+    });
+    watcher->setFuture(QtConcurrent::run(scanMediaFolder, folder));
+}
+
+QStringList MainWindow::allPaths() const
+{
+    return PlaylistRows::allPaths(m_playlistCard->playlist);
+}
+
+void MainWindow::filterRows(const QString &text)
+{
+    QTreeWidget *tree = m_playlistCard->playlist;
+    tree->setUpdatesEnabled(false);
+    filter(tree, text);
+    tree->setUpdatesEnabled(true);
+}
+
+void MainWindow::forgetCurrentRow()
+{
+    m_currentIsVideo = false;
+    m_backend->stop();
+    m_currentRow = nullptr;
+    m_pendingResumePath.clear();
+    m_pendingResumeMs = 0;
+    m_pendingSeekMs = -1;
+}
+
+void MainWindow::deleteRows(const QList<QTreeWidgetItem *> &doomed)
+{
+    if (doomed.isEmpty())
+        return;
+    QTreeWidget *tree = m_playlistCard->playlist;
+    for (QTreeWidgetItem *row : doomed) {
+        if (row == m_currentRow)
+            forgetCurrentRow();
+        m_upNext.removeAll(identity(row));
+    }
+
+    const int n = tree->topLevelItemCount();
+    // Each single removal searches its row and tells the view about it; for a large selection
+    // the rows are taken out in one go and the survivors put back, keeping the scroll place.
+    constexpr int kSingleRemovalLimit = 64;
+    const QSignalBlocker blocker(tree);
+    tree->setUpdatesEnabled(false);
+    if (doomed.size() <= kSingleRemovalLimit) {
+        for (QTreeWidgetItem *row : doomed)
+            delete row;
+    } else {
+        const int scroll = tree->verticalScrollBar()->value();
+        const QSet<QTreeWidgetItem *> gone(doomed.cbegin(), doomed.cend());
+        QList<QTreeWidgetItem *> all = tree->invisibleRootItem()->takeChildren();
+        QList<QTreeWidgetItem *> kept;
+        kept.reserve(n - gone.size());
+        for (QTreeWidgetItem *row : all) {
+            if (gone.contains(row))
+                delete row;
+            else
+                kept.append(row);
+        }
+        tree->addTopLevelItems(kept);
+        tree->verticalScrollBar()->setValue(scroll);
+    }
+    renumber(tree);
+    tree->setUpdatesEnabled(true);
+}
+
+void MainWindow::removeSelected()
+{
+    deleteRows(m_playlistCard->playlist->selectedItems());
+}
+
+void MainWindow::removeRow(QTreeWidgetItem *row)
+{
+    if (row)
+        deleteRows({ row });
+}
+
+void MainWindow::clearPlaylist()
+{
+    if (m_currentRow)
+        forgetCurrentRow();
+    m_upNext.clear();
+    m_playlistCard->playlist->clear();
+}
+
+void MainWindow::playNext(QTreeWidgetItem *row)
+{
+    if (!row)
+        return;
+    const QString id = identity(row);
+    m_upNext.removeAll(id);
+    m_upNext.prepend(id);
+    m_nowPlaying->statusLabel->setText(QStringLiteral("Up next: ") + row->text(Title));
+}
+
+void MainWindow::toggleFavourite(QTreeWidgetItem *row)
+{
+    if (!row)
+        return;
+    const bool favourite = !isFavourite(row);
+    setFavourite(row, favourite);
+    if (row == m_currentRow)
+        showFavouriteState(favourite);
+    saveSession();
+}
+
+void MainWindow::step(int delta, bool automatic)
+{
+    QTreeWidget *tree = m_playlistCard->playlist;
+    PlayOrderInput input;
+    input.rowCount = tree->topLevelItemCount();
+    input.currentRow = m_currentRow ? tree->indexOfTopLevelItem(m_currentRow) : -1;
+    input.delta = delta;
+    input.automatic = automatic;
+    input.repeat = m_repeatMode;
+    input.shuffle = m_nowPlaying->shuffleButton->isChecked();
+    const int target = choosePlayTarget(
+        input, m_upNext, [tree](const QString &id) { return indexOf(tree, id); });
+    if (target >= 0)
+        playItem(tree->topLevelItem(target));
+}
+
+QMenu *MainWindow::buildRowMenu(QTreeWidgetItem *row, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    const QString id = identity(row);
+    const bool web = isWebUrl(id);
+    QPointer<QTreeWidget> tree = m_playlistCard->playlist;
+    // The row may be gone by the time an entry is chosen; look it up again by pointer.
+    const auto stillThere
+        = [tree, row] { return tree && tree->indexOfTopLevelItem(row) >= 0 ? row : nullptr; };
+    menu->addAction(uiIcon(QStringLiteral("play"), kIconColor), QStringLiteral("Play"), this,
+        [this, stillThere] { playItem(stillThere()); });
+    menu->addAction(uiIcon(QStringLiteral("next"), kIconColor), QStringLiteral("Play next"), this,
+        [this, stillThere] { playNext(stillThere()); });
+    menu->addAction(uiIcon(QStringLiteral("heart"), kIconColor),
+        isFavourite(row) ? QStringLiteral("Remove from favorites")
+                         : QStringLiteral("Add to favorites"),
+        this, [this, stillThere] { toggleFavourite(stillThere()); });
+    menu->addSeparator();
+    QAction *location = menu->addAction(uiIcon(QStringLiteral("folder"), kIconColor),
+        QStringLiteral("Open file location"), this, [id] { showInFileManager(localFileOf(id)); });
+    location->setEnabled(!web && QFileInfo(localFileOf(id)).isFile());
+    menu->addAction(web ? QStringLiteral("Copy link") : QStringLiteral("Copy file path"), this,
+        [id] { QGuiApplication::clipboard()->setText(id); });
+    menu->addSeparator();
+    menu->addAction(uiIcon(QStringLiteral("remove"), kIconColor),
+        QStringLiteral("Remove from playlist"), this,
+        [this, stillThere] { removeRow(stillThere()); });
+    return menu;
+}
+
+void MainWindow::showRowMenu(const QPoint &pos)
+{
+    QTreeWidget *tree = m_playlistCard->playlist;
+    QTreeWidgetItem *row = tree->itemAt(pos);
+    if (!row)
+        return;
+    QMenu *menu = buildRowMenu(row, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(tree->viewport()->mapToGlobal(pos));
+}
+
+void MainWindow::openMediaDialog()
+{
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("Open media"), QString(), mediaDialogFilter());
+    addPaths(files, true);
+}
+
+void MainWindow::openFolderDialog()
+{
+    const QString folder
+        = QFileDialog::getExistingDirectory(this, QStringLiteral("Add music folder"));
+    if (!folder.isEmpty())
+        addFolder(folder, true);
+}
+
+void MainWindow::openUrlDialog()
+{
+    openMediaUrl(QInputDialog::getText(
+        this, QStringLiteral("Open media URL"), QStringLiteral("HTTP or HTTPS media URL:")));
+}
+
+void MainWindow::openMediaUrl(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const QUrl url(text, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        warn(QStringLiteral("URL"), QStringLiteral("Enter a valid HTTP or HTTPS URL."));
+        return;
+    }
+    addPaths({ text }, true);
+}
+
+void MainWindow::warn(const QString &title, const QString &text)
+{
+    QMessageBox::warning(this, title, text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playback
+
+void MainWindow::playItem(QTreeWidgetItem *row)
+{
+    if (!row)
+        return;
+    const QString path = identity(row);
+    const qint64 resumeMs = path == m_pendingResumePath ? m_pendingResumeMs : 0;
+    m_pendingResumePath.clear();
+    m_pendingResumeMs = 0;
+    m_pendingSeekMs = -1;
+    m_currentIsVideo = false;
+
+    const QUrl parsed(path, QUrl::TolerantMode);
+    const bool web = isWebUrl(path);
+    QUrl url = parsed;
+    if (!web) {
+        const QFileInfo file(localFileOf(path));
+        if (!file.isFile()) {
+            warn(QStringLiteral("File unavailable"),
+                QStringLiteral("This file has moved or is unavailable. Add it again from its "
+                               "current location."));
+            return;
+        }
+        url = QUrl::fromLocalFile(file.absoluteFilePath());
+    }
+
+    m_currentRow = row;
+    m_playlistCard->playlist->setCurrentItem(row);
+    m_cachedArtworkUrl.clear();
+
+    NowPlayingCard *np = m_nowPlaying;
+    setTextIfChanged(np->titleLabel, row->text(Title));
+    const QString artist = row->text(Artist);
+    setTextIfChanged(
+        np->artistLabel, artist == unknownText() ? QStringLiteral("Local audio") : artist);
+    QString album = row->text(Album);
+    if (album == unknownText())
+        album = web ? parsed.host()
+                    : QFileInfo(QFileInfo(localFileOf(path)).absolutePath()).fileName();
+    setTextIfChanged(np->albumLabel, album);
+    showFavouriteState(isFavourite(row));
+
+    static const QStringList videoSuffixes
+        = { QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("mkv") };
+    if (videoSuffixes.contains(QFileInfo(url.path()).suffix().toLower()))
+        m_currentIsVideo = true;
+
+    if (!m_backend->open(url))
+        setTextIfChanged(np->statusLabel, QStringLiteral("Could not open this media."));
+    m_backend->setVolume(np->volumeSlider->value());
+    if (resumeMs > 0)
+        m_pendingSeekMs = resumeMs;
+    QList<float> gains;
+    for (int gain : m_equalizerGains)
+        gains.append(float(gain));
+    m_backend->setEqualizer(m_equalizerEnabled, gains);
+    ++m_transcriptGeneration;
+}
+
+void MainWindow::replayCurrent()
+{
+    if (!m_currentRow)
+        return;
+    const QString path = identity(m_currentRow);
+    m_backend->open(isWebUrl(path)
+            ? QUrl(path)
+            : QUrl::fromLocalFile(QFileInfo(localFileOf(path)).absoluteFilePath()));
+    m_backend->setVolume(m_nowPlaying->volumeSlider->value());
+}
+
+void MainWindow::onPlayClicked()
+{
+    const QString state = m_lastStatus.stateText;
+    if (m_currentRow && (state == QLatin1String("Playing") || state == QLatin1String("Paused"))) {
+        m_backend->togglePause();
+        return;
+    }
+    QTreeWidget *tree = m_playlistCard->playlist;
+    playItem(m_currentRow ? m_currentRow : tree->topLevelItem(0));
+}
+
+void MainWindow::onStopClicked()
+{
+    m_pendingResumePath.clear();
+    m_pendingResumeMs = 0;
+    m_pendingSeekMs = -1;
+    m_backend->stop();
+}
+
+void MainWindow::onRepeatClicked()
+{
+    m_repeatMode = repeatModeFromInt((int(m_repeatMode) + 1) % 3);
+    m_nowPlaying->repeatButton->setText(repeatModeText(m_repeatMode));
+}
+
+void MainWindow::onSeekSlider()
+{
+    QSlider *slider = m_nowPlaying->seekSlider;
+    slider->setProperty(kManualSeekUntil, QDateTime::currentMSecsSinceEpoch() + kManualSeekHoldMs);
+    if (m_lastStatus.lengthMs <= 0)
+        return;
+    const qint64 target = qint64(slider->value()) * m_lastStatus.lengthMs / kSeekRange;
+    m_backend->seek(target);
+}
+
+void MainWindow::onFavouriteToggled(bool checked)
+{
+    if (m_currentRow)
+        setFavourite(m_currentRow, checked);
+    showFavouriteState(checked);
 }
 
 void MainWindow::onStatus(const MediaStatus &status)
 {
-    const QString text = status.title.isEmpty()
-        ? status.stateText
-        : status.title + QStringLiteral(" · ") + status.stateText;
-    if (m_status->text() != text)
-        m_status->setText(text);
+    const bool wasPlaying = m_lastPlaying;
+    m_lastStatus = status;
+    m_lastPlaying = status.playing;
+    NowPlayingCard *np = m_nowPlaying;
+
+    if (!m_pendingResumePath.isEmpty() && !status.playing) {
+        setTextIfChanged(np->statusLabel, QStringLiteral("Ready to resume · Press Play"));
+        setTextIfChanged(np->timeLabel,
+            durationText(m_pendingResumeMs) + QStringLiteral("  /  ")
+                + (m_currentRow ? m_currentRow->text(Duration) : unknownText()));
+        return;
+    }
+
+    if (m_pendingSeekMs >= 0 && status.lengthMs > 0 && status.playing) {
+        const qint64 target
+            = qMin(m_pendingSeekMs, qMax<qint64>(0, status.lengthMs - kResumeTailMs));
+        m_pendingSeekMs = -1;
+        m_backend->seek(target);
+    }
+
+    QPushButton *play = np->playButton;
+    if (status.playing != wasPlaying || play->icon().isNull() || !play->text().isEmpty())
+        showPlayState(status.playing);
+
+    const QString path = identity(m_currentRow);
+    if (m_currentRow && !status.title.isEmpty()) {
+        const QString title
+            = status.title == fileNameFromPath(path) ? titleFromPath(path) : status.title;
+        setTextIfChanged(np->titleLabel, title);
+        setColumnIfChanged(m_currentRow, Title, title);
+    }
+    if (m_currentRow) {
+        if (!status.artist.isEmpty()) {
+            setTextIfChanged(np->artistLabel, status.artist);
+            setColumnIfChanged(m_currentRow, Artist, status.artist);
+        }
+        if (!status.album.isEmpty()) {
+            setTextIfChanged(np->albumLabel, status.album);
+            setColumnIfChanged(m_currentRow, Album, status.album);
+        }
+        if (status.lengthMs > 0)
+            setColumnIfChanged(m_currentRow, Duration, durationText(status.lengthMs));
+    }
+
+    if (status.artworkUrl != m_cachedArtworkUrl)
+        m_cachedArtworkUrl = status.artworkUrl; // the artwork widget reads the embedded cover
+
+    setTextIfChanged(m_playlistCard->infoLabel,
+        QStringLiteral("Source: %1\n\nState: %2\nDuration: %3\nOutput: %4\n%5")
+            .arg(path, status.stateText, durationText(status.lengthMs),
+                status.hasVideo ? QStringLiteral("Embedded video") : QStringLiteral("Audio"),
+                status.audioDescription));
+
+    np->artStack->setCurrentIndex(status.hasVideo ? 1 : 0);
+    np->openVideoButton->setVisible(status.hasVideo);
+
+    setTextIfChanged(np->statusLabel,
+        status.failed
+            ? QStringLiteral("Playback failed. The file may be unsupported or unavailable.")
+            : status.stateText);
+    setTextIfChanged(np->timeLabel,
+        durationText(status.positionMs) + QStringLiteral("  /  ") + durationText(status.lengthMs));
+    setTextIfChanged(np->audioLabel, status.audioDescription);
+
+    QSlider *seek = np->seekSlider;
+    const qint64 holdUntil = seek->property(kManualSeekUntil).toLongLong();
+    if (!seek->isSliderDown() && QDateTime::currentMSecsSinceEpoch() >= holdUntil) {
+        const int value
+            = status.lengthMs > 0 ? int(status.positionMs * kSeekRange / status.lengthMs) : 0;
+        if (seek->value() != value)
+            seek->setValue(value);
+    }
+
+    if (status.ended)
+        step(+1, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window events
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    saveSession();
+    m_backend->stop();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    // Files and links are gathered into one addPaths call in their dropped order; a folder's
+    // files follow when its scan finishes, as they would anyway.
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            const QString local = url.toLocalFile();
+            const QFileInfo info(local);
+            if (info.isDir())
+                addFolder(local);
+            else
+                paths.append(local);
+        } else if (url.scheme() == QLatin1String("http")
+            || url.scheme() == QLatin1String("https")) {
+            paths.append(url.toString());
+        }
+    }
+    addPaths(paths, false);
+    event->acceptProposedAction();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    updateResponsiveLayout();
 }

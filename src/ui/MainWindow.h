@@ -1,27 +1,153 @@
 #pragma once
 
+#include "library/PlayOrder.h"
+#include "playback/MediaStatus.h"
+#include "ui/PlaylistRows.h"
+
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QStringList>
 
-#include <memory>
+class AppearanceCard;
+class IMediaBackend;
+class NowPlayingCard;
+class PlaylistCard;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
+class SidebarPanel;
+class WindowHeader;
 
-class LibVlcMediaBackend;
-class QLabel;
-struct MediaStatus;
-
+// The player's only top-level window. The constructor loads the session, creates the
+// playback engine, assembles the cards and restores what the session remembers; the window
+// then routes every playback status to the cards and owns the playlist operations.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     MainWindow();
+    // `extraEngineArgs` go to the libVLC engine (tests pass a silent audio output);
+    // `sessionFile` replaces the per-user session file when not empty.
+    explicit MainWindow(const QStringList &extraEngineArgs, const QString &sessionFile = {});
     ~MainWindow() override;
 
+    // Playlist operations. Every entry enters through addPaths; a folder is scanned on the
+    // thread pool and its files arrive later with playFirst false.
     void addPaths(const QStringList &paths, bool playFirst);
+    void addFolder(const QString &folder, bool announce = false);
+    // What "Open media URL" does with the typed text: http(s) only, played at once.
+    void openMediaUrl(const QString &text);
+    void step(int delta, bool automatic);
+    void filterRows(const QString &text);
+    void removeSelected();
+    void removeRow(QTreeWidgetItem *row);
+    void clearPlaylist();
+    void playNext(QTreeWidgetItem *row);
+    void toggleFavourite(QTreeWidgetItem *row);
+    QStringList allPaths() const;
+    void applyTags(const QList<PlaylistRows::Tags> &results);
+    // The playlist's context menu for a row (the caller owns and shows it).
+    QMenu *buildRowMenu(QTreeWidgetItem *row, QWidget *parent);
+
+    // Playback.
+    void playItem(QTreeWidgetItem *row);
+    void replayCurrent();
+
+    // Writes the session with the window's live state; false (after the "Settings" warning)
+    // when the file could not be written.
+    bool saveSession();
+
+    void applyAccent();
+    void updateResponsiveLayout();
+
+    QTreeWidget *playlist() const;
+    QTreeWidgetItem *currentRow() const { return m_currentRow; }
+    RepeatMode repeatMode() const { return m_repeatMode; }
+    const QStringList &upNext() const { return m_upNext; }
+    const QJsonObject &session() const { return m_session; }
+    QString sessionFilePath() const { return m_sessionPath; }
+    QString accent() const { return m_accent; }
+    IMediaBackend *backend() const { return m_backend; }
+    NowPlayingCard *nowPlayingCard() const { return m_nowPlaying; }
+    PlaylistCard *playlistCard() const { return m_playlistCard; }
+    // Folder scans and tag reads still running (tests wait for zero).
+    int pendingBackgroundWork() const { return m_pendingScans + m_pendingTagReads; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void onStatus(const MediaStatus &status);
+    void build();
+    QWidget *buildMainColumn();
+    QWidget *buildRailColumn();
+    QWidget *buildFooter();
+    void connectControls();
+    void installShortcuts();
+    void restoreSession();
+    void restoreLayout();
+    void restoreCurrentRow();
+    void applyDefaultColumns();
 
-    std::unique_ptr<LibVlcMediaBackend> m_backend;
-    QLabel *m_status = nullptr;
+    void onStatus(const MediaStatus &status);
+    void onPlayClicked();
+    void onStopClicked();
+    void onRepeatClicked();
+    void onSeekSlider();
+    void onFavouriteToggled(bool checked);
+    void showFavouriteState(bool favourite);
+    void showPlayState(bool playing);
+    void forgetCurrentRow();
+    void deleteRows(const QList<QTreeWidgetItem *> &rows);
+
+    void openMediaDialog();
+    void openFolderDialog();
+    void openUrlDialog();
+    void showRowMenu(const QPoint &pos);
+    void startTagReading(const QStringList &paths);
+    void warn(const QString &title, const QString &text);
+
+    IMediaBackend *m_backend = nullptr;
+    QString m_sessionPath;
+    QJsonObject m_session;
+    QString m_accent = QStringLiteral("#ef3048");
+
+    WindowHeader *m_header = nullptr;
+    SidebarPanel *m_sidebar = nullptr;
+    NowPlayingCard *m_nowPlaying = nullptr;
+    PlaylistCard *m_playlistCard = nullptr;
+    AppearanceCard *m_appearance = nullptr;
+    QWidget *m_formatsCard = nullptr;
+    QWidget *m_beautyCard = nullptr;
+    QWidget *m_equalizerCard = nullptr;
+    QSplitter *m_columns = nullptr;
+    QSplitter *m_mainCards = nullptr;
+    QSplitter *m_railCards = nullptr;
+    QScrollArea *m_mainScroll = nullptr;
+    QScrollArea *m_railScroll = nullptr;
+
+    QTreeWidgetItem *m_currentRow = nullptr;
+    MediaStatus m_lastStatus;
+    bool m_lastPlaying = false;
+    RepeatMode m_repeatMode = RepeatMode::Off;
+    QStringList m_upNext;
+    QString m_pendingResumePath;
+    qint64 m_pendingResumeMs = 0;
+    qint64 m_pendingSeekMs = -1;
+    bool m_currentIsVideo = false;
+    int m_transcriptGeneration = 0;
+    QString m_cachedArtworkUrl;
+
+    // The equalizer as the session stored it, written back unchanged until the card exists.
+    QList<int> m_equalizerGains;
+    bool m_equalizerEnabled = false;
+
+    int m_pendingScans = 0;
+    int m_pendingTagReads = 0;
+    bool m_inResponsiveLayout = false;
 };

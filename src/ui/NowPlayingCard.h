@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+class QWidget;
+
+// The "playing" card: cover art or video, the now-playing texts, the status row with the
+// seek slider, and the transport row. It only builds and exposes its widgets; the main
+// window drives them from the playback status.
+class NowPlayingCard : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit NowPlayingCard(int volume, QWidget *parent = nullptr);
+
+    QStackedWidget *artStack = nullptr; // page 0 artwork, page 1 video surface
+    QWidget *artwork = nullptr;
+    QWidget *videoSurface = nullptr;
+    QPushButton *openVideoButton = nullptr;
+    QLabel *titleLabel = nullptr;
+    QPushButton *favouriteButton = nullptr;
+    QLabel *artistLabel = nullptr;
+    QLabel *albumLabel = nullptr;
+    QLabel *quoteLabel = nullptr;
+    QLabel *audioLabel = nullptr;
+    QLabel *heroLyricLabel = nullptr;
+    QWidget *statusAnalyzer = nullptr;
+    QLabel *statusLabel = nullptr;
+    QSlider *seekSlider = nullptr;
+    QLabel *timeLabel = nullptr;
+    QPushButton *shuffleButton = nullptr;
+    QPushButton *previousButton = nullptr;
+    QPushButton *playButton = nullptr;
+    QPushButton *stopButton = nullptr;
+    QPushButton *nextButton = nullptr;
+    QPushButton *repeatButton = nullptr;
+    QPushButton *muteButton = nullptr;
+    QSlider *volumeSlider = nullptr;
+};

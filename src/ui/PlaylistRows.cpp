@@ -1,0 +1,193 @@
+#include "ui/PlaylistRows.h"
+
+#include "ui/ButtonFactory.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace PlaylistRows {
+
+namespace {
+
+// Built once per suffix: a playlist of thousands of rows shares a handful of icons.
+QIcon fileTypeIcon(const QString &path)
+{
+    static QHash<QString, QIcon> cache;
+    QString suffix;
+    if (isWebUrl(path))
+        suffix = QFileInfo(QUrl(path).path()).suffix().toLower();
+    else
+        suffix = QFileInfo(path).suffix().toLower();
+    const auto found = cache.constFind(suffix);
+    if (found != cache.constEnd())
+        return *found;
+    static const QStringList videoSuffixes
+        = { QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("mkv") };
+    const QIcon icon
+        = uiIcon(videoSuffixes.contains(suffix) ? QStringLiteral("video") : QStringLiteral("music"),
+            kIconColor);
+    cache.insert(suffix, icon);
+    return icon;
+}
+
+QString completeBaseName(const QString &path)
+{
+    if (isWebUrl(path))
+        return QFileInfo(QUrl(path).path()).completeBaseName();
+    return QFileInfo(path).completeBaseName();
+}
+
+} // namespace
+
+QString unknownText()
+{
+    return QStringLiteral("—");
+}
+
+QString identity(const QTreeWidgetItem *row)
+{
+    return row ? row->data(Number, kIdentityRole).toString() : QString();
+}
+
+bool isFavourite(const QTreeWidgetItem *row)
+{
+    return row && row->data(Number, kFavouriteRole).toBool();
+}
+
+void setFavourite(QTreeWidgetItem *row, bool favourite)
+{
+    if (row && isFavourite(row) != favourite)
+        row->setData(Number, kFavouriteRole, favourite);
+}
+
+bool isWebUrl(const QString &identity)
+{
+    return identity.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || identity.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+QTreeWidgetItem *makeRow(const QString &path, int number)
+{
+    auto *row = new QTreeWidgetItem;
+    const QString unknown = unknownText();
+    row->setText(Number, QString::number(number));
+    row->setText(Title, completeBaseName(path));
+    row->setText(Artist, unknown);
+    row->setText(Album, unknown);
+    row->setText(Duration, unknown);
+    row->setData(Number, kIdentityRole, path);
+    row->setToolTip(Title, path);
+    row->setIcon(Title, fileTypeIcon(path));
+    row->setFlags((row->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+    return row;
+}
+
+bool applyCachedMetadata(QTreeWidgetItem *row, const QJsonObject &metadata)
+{
+    const auto found = metadata.constFind(identity(row));
+    if (found == metadata.constEnd())
+        return false;
+    const QJsonArray cached = found->toArray();
+    if (cached.size() < 4)
+        return false;
+    const QString duration = cached.at(3).toString();
+    if (duration.isEmpty() || duration == unknownText())
+        return false;
+    row->setText(Title, cached.at(0).toString());
+    row->setText(Artist, cached.at(1).toString());
+    row->setText(Album, cached.at(2).toString());
+    row->setText(Duration, duration);
+    return true;
+}
+
+QHash<QString, QTreeWidgetItem *> lookup(const QTreeWidget *tree)
+{
+    QHash<QString, QTreeWidgetItem *> rows;
+    const int n = tree->topLevelItemCount();
+    rows.reserve(n);
+    // Backwards, so that the first row of an identity is the one that stays.
+    for (int i = n - 1; i >= 0; --i) {
+        QTreeWidgetItem *row = tree->topLevelItem(i);
+        rows.insert(identity(row), row);
+    }
+    return rows;
+}
+
+QStringList allPaths(const QTreeWidget *tree)
+{
+    QStringList paths;
+    const int n = tree->topLevelItemCount();
+    paths.reserve(n);
+    for (int i = 0; i < n; ++i)
+        paths.append(identity(tree->topLevelItem(i)));
+    return paths;
+}
+
+int indexOf(const QTreeWidget *tree, const QString &id)
+{
+    const int n = tree->topLevelItemCount();
+    for (int i = 0; i < n; ++i) {
+        if (identity(tree->topLevelItem(i)) == id)
+            return i;
+    }
+    return -1;
+}
+
+void renumber(QTreeWidget *tree)
+{
+    const int n = tree->topLevelItemCount();
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem *row = tree->topLevelItem(i);
+        const QString number = QString::number(i + 1);
+        if (row->text(Number) != number)
+            row->setText(Number, number);
+    }
+}
+
+void filter(QTreeWidget *tree, const QString &text)
+{
+    const int n = tree->topLevelItemCount();
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem *row = tree->topLevelItem(i);
+        const bool hide = !text.isEmpty() && !row->text(Title).contains(text, Qt::CaseInsensitive)
+            && !row->text(Artist).contains(text, Qt::CaseInsensitive)
+            && !row->text(Album).contains(text, Qt::CaseInsensitive)
+            && !identity(row).contains(text, Qt::CaseInsensitive);
+        if (row->isHidden() != hide)
+            row->setHidden(hide);
+    }
+}
+
+void applyTags(QTreeWidget *tree, const QList<Tags> &results)
+{
+    if (results.isEmpty())
+        return;
+    const QHash<QString, QTreeWidgetItem *> rows = lookup(tree);
+    for (const Tags &tags : results) {
+        QTreeWidgetItem *row = rows.value(tags.path);
+        if (!row)
+            continue;
+        if (!tags.title.isEmpty() && row->text(Title) != tags.title)
+            row->setText(Title, tags.title);
+        if (!tags.artist.isEmpty() && row->text(Artist) != tags.artist)
+            row->setText(Artist, tags.artist);
+        if (!tags.album.isEmpty() && row->text(Album) != tags.album)
+            row->setText(Album, tags.album);
+        if (tags.durationMs > 0) {
+            const QString duration = durationText(tags.durationMs);
+            if (row->text(Duration) != duration)
+                row->setText(Duration, duration);
+        }
+    }
+}
+
+QString durationText(qint64 ms)
+{
+    const qint64 minutes = ms / 60000;
+    const qint64 seconds = ms / 1000 - minutes * 60;
+    return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace PlaylistRows

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The playlist is the list of top-level rows of the "playlist" tree. A row's identity (the
+// local path or URL exactly as added) lives in column 0 under Qt::UserRole, its favourite
+// flag under Qt::UserRole + 1. These helpers are the only code that knows that layout.
+namespace PlaylistRows {
+
+enum Column { Number = 0, Title = 1, Artist = 2, Album = 3, Duration = 4 };
+
+inline constexpr int kIdentityRole = Qt::UserRole;
+inline constexpr int kFavouriteRole = Qt::UserRole + 1;
+// Screen updates are suspended when more rows than this change at once.
+inline constexpr int kBulkThreshold = 4;
+
+// "—": the text of a column whose value is not known yet.
+QString unknownText();
+
+QString identity(const QTreeWidgetItem *row);
+bool isFavourite(const QTreeWidgetItem *row);
+void setFavourite(QTreeWidgetItem *row, bool favourite);
+bool isWebUrl(const QString &identity);
+
+// A new, unattached row numbered `number` for the path: base name as title, "—" elsewhere,
+// the path as tool tip and identity, the file-type icon, draggable but no drop target.
+QTreeWidgetItem *makeRow(const QString &path, int number);
+
+// Cached tags from the session's "metadata" object: four texts whose fourth (the duration)
+// is known. Returns false when the cache holds nothing usable for the path.
+bool applyCachedMetadata(QTreeWidgetItem *row, const QJsonObject &metadata);
+
+// Identity -> row for every row; the first row wins for an identity that appears twice.
+QHash<QString, QTreeWidgetItem *> lookup(const QTreeWidget *tree);
+QStringList allPaths(const QTreeWidget *tree);
+// The first row (in row order) with this identity, or -1.
+int indexOf(const QTreeWidget *tree, const QString &identity);
+
+// Column 0 becomes 1..n; only numbers that differ are written.
+void renumber(QTreeWidget *tree);
+
+// Hides every row none of whose title, artist, album or identity contains the text
+// (case-insensitively, as typed); an empty text shows every row.
+void filter(QTreeWidget *tree, const QString &text);
+
+// One tag-reader result for a row.
+struct Tags
+{
+    QString path;
+    QString title;
+    QString artist;
+    QString album;
+    qint64 durationMs = 0;
+};
+
+// Writes the non-empty texts (and a duration above 0) into the matching rows; results for
+// paths that are no longer in the playlist are dropped.
+void applyTags(QTreeWidget *tree, const QList<Tags> &results);
+
+// "%1:%2": whole minutes and two-digit seconds.
+QString durationText(qint64 ms);
+
+} // namespace PlaylistRows
