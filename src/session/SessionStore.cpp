@@ -1,9 +1,11 @@
 #include "session/SessionStore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
@@ -13,6 +15,41 @@ namespace {
 
 const QString kFileName = QStringLiteral("session.json");
 const QString kBackupSuffix = QStringLiteral(".corrupt-backup");
+
+// What the file on disk held when this process last read or wrote it. A save checks the
+// schema of the file it is about to replace; when size and modification time are still the
+// ones seen then, the file is the one known and a large session need not be parsed again.
+struct KnownFile
+{
+    qint64 size = -1;
+    QDateTime modified;
+    int schema = 0;
+};
+
+QHash<QString, KnownFile> &knownFiles()
+{
+    static QHash<QString, KnownFile> files;
+    return files;
+}
+
+void remember(const QString &path, int schema)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        knownFiles().insert(path, { info.size(), info.lastModified(), schema });
+    else
+        knownFiles().remove(path);
+}
+
+int schemaOnDisk(const QString &path)
+{
+    const QFileInfo info(path);
+    const auto known = knownFiles().constFind(path);
+    if (known != knownFiles().constEnd() && info.exists() && info.size() == known->size
+        && info.lastModified() == known->modified)
+        return known->schema;
+    return loadSession(path).value(QStringLiteral("schema")).toInt(0);
+}
 
 } // namespace
 
@@ -40,9 +77,12 @@ QJsonObject loadSession(const QString &path)
         const QString backup = path + kBackupSuffix;
         if (!QFileInfo::exists(backup))
             QFile::copy(path, backup);
+        knownFiles().remove(path);
         return {};
     }
-    return document.object();
+    const QJsonObject session = document.object();
+    remember(path, session.value(QStringLiteral("schema")).toInt(0));
+    return session;
 }
 
 QJsonObject loadSession()
@@ -52,8 +92,7 @@ QJsonObject loadSession()
 
 bool writeSession(const QJsonObject &session, const QString &path)
 {
-    const QJsonObject existing = loadSession(path);
-    if (existing.value(QStringLiteral("schema")).toInt(0) > kSessionSchema)
+    if (schemaOnDisk(path) > kSessionSchema)
         return false;
 
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -67,7 +106,10 @@ bool writeSession(const QJsonObject &session, const QString &path)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit())
+        return false;
+    remember(path, session.value(QStringLiteral("schema")).toInt(0));
+    return true;
 }
 
 bool writeSession(const QJsonObject &session)

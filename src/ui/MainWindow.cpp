@@ -102,14 +102,6 @@ QString fileNameFromPath(const QString &path)
     return QFileInfo(isWebUrl(path) ? QUrl(path).path() : path).fileName();
 }
 
-QJsonArray toJsonArray(const QStringList &strings)
-{
-    QJsonArray array;
-    for (const QString &s : strings)
-        array.append(s);
-    return array;
-}
-
 QJsonArray toJsonArray(const QList<int> &values)
 {
     QJsonArray array;
@@ -539,6 +531,7 @@ void MainWindow::applyDefaultColumns()
 
 bool MainWindow::saveSession()
 {
+
     QJsonObject &s = m_session;
     s.insert(QStringLiteral("schema"), kSessionSchema);
     s.insert(QStringLiteral("volume"), m_nowPlaying->volumeSlider->value());
@@ -578,30 +571,60 @@ bool MainWindow::saveSession()
     }
     s.insert(QStringLiteral("cardLayouts"), cardLayouts);
 
-    s.insert(QStringLiteral("playlist"), toJsonArray(allPaths()));
-    s.insert(QStringLiteral("eq"), toJsonArray(m_equalizerGains));
-    s.insert(QStringLiteral("eqEnabled"), m_equalizerEnabled);
-
-    // QJsonObject keeps its keys sorted and inserts into the middle by moving everything
-    // behind; feeding it the rows sorted by identity makes every insert an append.
+    // One walk over the rows collects what the playlist, the favourites and the tag cache need.
     const int n = tree->topLevelItemCount();
-    QList<QTreeWidgetItem *> rows;
+    struct RowText
+    {
+        QString id;
+        QTreeWidgetItem *row;
+    };
+    std::vector<RowText> rows;
     rows.reserve(n);
+    QJsonArray playlist;
     QJsonArray favourites;
     for (int i = 0; i < n; ++i) {
         QTreeWidgetItem *row = tree->topLevelItem(i);
-        rows.append(row);
+        QString id = identity(row);
+        playlist.append(id);
         if (isFavourite(row))
-            favourites.append(identity(row));
+            favourites.append(id);
+        rows.push_back({ std::move(id), row });
     }
-    std::sort(rows.begin(), rows.end(), [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-        return identity(a) < identity(b);
-    });
-    QJsonObject metadata;
-    for (QTreeWidgetItem *row : rows) {
-        metadata.insert(identity(row),
-            QJsonArray {
-                row->text(Title), row->text(Artist), row->text(Album), row->text(Duration) });
+    s.insert(QStringLiteral("playlist"), playlist);
+    s.insert(QStringLiteral("eq"), toJsonArray(m_equalizerGains));
+    s.insert(QStringLiteral("eqEnabled"), m_equalizerEnabled);
+
+    // The tag cache. QJsonObject keeps its keys sorted and inserts into the middle by moving
+    // everything behind, so the rows go in sorted by identity and every insert is an append.
+    // Most saves find the cache as it was loaded or last saved; then the old object is kept
+    // as it is instead of being rebuilt.
+    std::sort(
+        rows.begin(), rows.end(), [](const RowText &a, const RowText &b) { return a.id < b.id; });
+    QJsonObject metadata = s.value(QStringLiteral("metadata")).toObject();
+    bool unchanged = metadata.size() == qsizetype(rows.size());
+    if (unchanged) {
+        auto cached = metadata.constBegin();
+        for (const RowText &entry : rows) {
+            const QJsonArray texts = cached.value().toArray();
+            if (cached.key() != entry.id || texts.size() != 4
+                || texts.at(0).toString() != entry.row->text(Title)
+                || texts.at(1).toString() != entry.row->text(Artist)
+                || texts.at(2).toString() != entry.row->text(Album)
+                || texts.at(3).toString() != entry.row->text(Duration)) {
+                unchanged = false;
+                break;
+            }
+            ++cached;
+        }
+    }
+    if (!unchanged) {
+        metadata = QJsonObject();
+        for (const RowText &entry : rows) {
+            const QTreeWidgetItem *row = entry.row;
+            metadata.insert(entry.id,
+                QJsonArray {
+                    row->text(Title), row->text(Artist), row->text(Album), row->text(Duration) });
+        }
     }
     s.insert(QStringLiteral("metadata"), metadata);
     s.insert(QStringLiteral("favorites"), favourites);

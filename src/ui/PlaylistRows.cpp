@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -135,8 +136,34 @@ int indexOf(const QTreeWidget *tree, const QString &id)
     return -1;
 }
 
+namespace {
+
+// Writing a row's text makes the model look the row up by item, which after a removal is a
+// linear search per row: renumbering or tagging a large playlist became quadratic. While many
+// rows change, the model keeps quiet and the view is repainted once afterwards.
+class QuietRows
+{
+public:
+    explicit QuietRows(QTreeWidget *tree)
+        : m_tree(tree)
+        , m_blocker(tree->model())
+    { }
+    ~QuietRows()
+    {
+        m_blocker.unblock();
+        m_tree->viewport()->update();
+    }
+
+private:
+    QTreeWidget *m_tree;
+    QSignalBlocker m_blocker;
+};
+
+} // namespace
+
 void renumber(QTreeWidget *tree)
 {
+    const QuietRows quiet(tree);
     const int n = tree->topLevelItemCount();
     for (int i = 0; i < n; ++i) {
         QTreeWidgetItem *row = tree->topLevelItem(i);
@@ -148,15 +175,19 @@ void renumber(QTreeWidget *tree)
 
 void filter(QTreeWidget *tree, const QString &text)
 {
+    // Rows are hidden by number, not through the item: finding an item's row from the item
+    // is a linear search the first time, which made hiding most of a large playlist
+    // quadratic.
+    const QModelIndex top;
     const int n = tree->topLevelItemCount();
     for (int i = 0; i < n; ++i) {
-        QTreeWidgetItem *row = tree->topLevelItem(i);
+        const QTreeWidgetItem *row = tree->topLevelItem(i);
         const bool hide = !text.isEmpty() && !row->text(Title).contains(text, Qt::CaseInsensitive)
             && !row->text(Artist).contains(text, Qt::CaseInsensitive)
             && !row->text(Album).contains(text, Qt::CaseInsensitive)
             && !identity(row).contains(text, Qt::CaseInsensitive);
-        if (row->isHidden() != hide)
-            row->setHidden(hide);
+        if (tree->isRowHidden(i, top) != hide)
+            tree->setRowHidden(i, top, hide);
     }
 }
 
@@ -165,6 +196,7 @@ void applyTags(QTreeWidget *tree, const QList<Tags> &results)
     if (results.isEmpty())
         return;
     const QHash<QString, QTreeWidgetItem *> rows = lookup(tree);
+    const QuietRows quiet(tree);
     for (const Tags &tags : results) {
         QTreeWidgetItem *row = rows.value(tags.path);
         if (!row)
