@@ -32,6 +32,7 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -472,8 +473,14 @@ void MainWindow::restoreSession()
     applyAccent();
     const QByteArray geometry
         = QByteArray::fromBase64(m_session.value(QStringLiteral("geometry")).toString().toLatin1());
-    if (!geometry.isEmpty())
+    if (!geometry.isEmpty()) {
         restoreGeometry(geometry);
+    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        // On a screen smaller than the default size the window starts as large as fits.
+        const QSize room = screen->availableGeometry().size();
+        if (room.width() < width() || room.height() < height())
+            resize(size().boundedTo(room).expandedTo(minimumSize()));
+    }
 
     addPaths(stringsOf(m_session.value(QStringLiteral("playlist"))), false);
 

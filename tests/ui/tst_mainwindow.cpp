@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -158,7 +159,9 @@ void TestMainWindow::windowProperties()
 {
     auto window = makeWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Noctyr Player · Ardentide"));
-    QCOMPARE(window->size(), QSize(1680, 945));
+    // 1680x945, or as much as the screen has room for.
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QCOMPARE(window->size(), QSize(1680, 945).boundedTo(room).expandedTo(QSize(1280, 720)));
     QCOMPARE(window->minimumSize(), QSize(1280, 720));
     QVERIFY(window->acceptDrops());
     QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
