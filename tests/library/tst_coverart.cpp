@@ -153,8 +153,11 @@ void TestCoverArt::extracts_data()
         row("v2.3 tag-level unsynchronisation", mp3(tag(3, unsynchronise(body), 0x80)), "mp3",
             QSize(16, 16), kFront);
         const QByteArray payload = be32(0) + unsynchronise(apic(3, jpeg, "image/jpeg"));
+        // The back cover first: a misread prefix would lose the front cover's picture type.
         row("v2.4 frame unsynchronisation with data length indicator",
-            mp3(tag(4, frame(4, "APIC", payload, 0x02 | 0x01))), "mp3", QSize(16, 16), kFront);
+            mp3(tag(
+                4, frame(4, "APIC", apic(4, kBackPng)) + frame(4, "APIC", payload, 0x02 | 0x01))),
+            "mp3", QSize(16, 16), kFront);
         row("v2.3 frame unsynchronisation flag",
             mp3(tag(3, frame(3, "APIC", unsynchronise(apic(3, jpeg, "image/jpeg")), 0x02))), "mp3",
             QSize(16, 16), kFront);
