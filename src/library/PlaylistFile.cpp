@@ -4,13 +4,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QUrl>
 
 QStringList parsePlaylistText(QByteArrayView text, const QString &baseDir)
 {
     const QDir base(baseDir);
     QStringList entries;
-    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+    // The decoder drops a leading byte-order mark, which Windows editors put at the start of
+    // .m3u8 files; left in, it would turn the "#EXTM3U" line into an entry.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder.decode(text);
+    const QStringList lines = decoded.split(QLatin1Char('\n'));
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
