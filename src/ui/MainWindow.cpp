@@ -1,6 +1,8 @@
 #include "ui/MainWindow.h"
 
 #include "library/FolderScan.h"
+#include "library/widgets/Artwork.h"
+#include "library/widgets/PlaylistFileActions.h"
 #include "platform/FileManager.h"
 #include "playback/LibVlcMediaBackend.h"
 #include "session/SessionStore.h"
@@ -356,6 +358,12 @@ void MainWindow::connectControls()
     connect(
         m_playlistCard->addFolderAction, &QAction::triggered, this, &MainWindow::openFolderDialog);
     connect(m_sidebar->openUrl, &QPushButton::clicked, this, &MainWindow::openUrlDialog);
+    connect(m_playlistCard->openListAction, &QAction::triggered, this, [this] {
+        PlaylistFileActions::openPlaylist(
+            this, [this](const QStringList &entries) { addPaths(entries, false); });
+    });
+    connect(m_playlistCard->saveListAction, &QAction::triggered, this,
+        [this] { PlaylistFileActions::savePlaylist(this, allPaths()); });
     connect(m_playlistCard->removeSelectedAction, &QAction::triggered, this,
         &MainWindow::removeSelected);
     connect(m_playlistCard->clearAction, &QAction::triggered, this, &MainWindow::clearPlaylist);
@@ -521,8 +529,15 @@ void MainWindow::restoreCurrentRow()
     m_nowPlaying->artistLabel->setText(row->text(Artist));
     m_nowPlaying->albumLabel->setText(row->text(Album));
     showFavouriteState(isFavourite(row));
-    // The cover and the lyrics of the resumable row are shown once the window is up (the
-    // artwork and lyrics cards pick this up from the current row).
+
+    // The cover (and the lyrics) of the resumable row show once the window is up, without
+    // playing.
+    if (!isWebUrl(current)) {
+        QTimer::singleShot(0, this, [this, row] {
+            if (m_currentRow == row && !m_lastStatus.playing)
+                m_nowPlaying->artwork->setSource(localFileOf(identity(row)));
+        });
+    }
 }
 
 void MainWindow::applyDefaultColumns()
@@ -1040,6 +1055,7 @@ void MainWindow::playItem(QTreeWidgetItem *row)
     m_currentRow = row;
     m_playlistCard->playlist->setCurrentItem(row);
     m_cachedArtworkUrl.clear();
+    m_nowPlaying->artwork->setMediaSource(web ? QString() : localFileOf(path), QString());
 
     NowPlayingCard *np = m_nowPlaying;
     setTextIfChanged(np->titleLabel, row->text(Title));
@@ -1169,8 +1185,12 @@ void MainWindow::onStatus(const MediaStatus &status)
             setColumnIfChanged(m_currentRow, Duration, durationText(status.lengthMs));
     }
 
-    if (status.artworkUrl != m_cachedArtworkUrl)
-        m_cachedArtworkUrl = status.artworkUrl; // the artwork widget reads the embedded cover
+    if (status.artworkUrl != m_cachedArtworkUrl) {
+        m_cachedArtworkUrl = status.artworkUrl;
+        const QUrl art(status.artworkUrl);
+        if (m_currentRow && art.isLocalFile())
+            np->artwork->setMediaSource(localFileOf(path), art.toLocalFile());
+    }
 
     setTextIfChanged(m_playlistCard->infoLabel,
         QStringLiteral("Source: %1\n\nState: %2\nDuration: %3\nOutput: %4\n%5")

@@ -1,5 +1,6 @@
 #include "ui/NowPlayingCard.h"
 
+#include "library/widgets/Artwork.h"
 #include "ui/ButtonFactory.h"
 
 #include <QHBoxLayout>
@@ -32,13 +33,12 @@ NowPlayingCard::NowPlayingCard(int volume, QWidget *parent)
     top->setSpacing(20);
     card->addLayout(top, 1);
 
-    // Cover art and video share one square. The Artwork widget and the video surface take
-    // these two pages' places when they are built.
+    // Cover art and video share one square. The video surface takes the second page's place
+    // when it is built.
     artStack = new QStackedWidget;
     artStack->setFixedSize(kArtSide, kArtSide);
-    artwork = new QFrame;
+    artwork = new Artwork;
     artwork->setMinimumSize(kMinArtworkSide, kMinArtworkSide);
-    artwork->setStyleSheet(QStringLiteral("background:#0b0d10;border-radius:10px;"));
     artStack->addWidget(artwork);
     videoSurface = new QWidget;
     videoSurface->setAttribute(Qt::WA_NativeWindow);

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 
+class Artwork;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -19,7 +20,7 @@ public:
     explicit NowPlayingCard(int volume, QWidget *parent = nullptr);
 
     QStackedWidget *artStack = nullptr; // page 0 artwork, page 1 video surface
-    QWidget *artwork = nullptr;
+    Artwork *artwork = nullptr;
     QWidget *videoSurface = nullptr;
     QPushButton *openVideoButton = nullptr;
     QLabel *titleLabel = nullptr;
