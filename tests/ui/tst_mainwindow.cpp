@@ -3,6 +3,7 @@
 #include "app/AppIdentity.h"
 #include "DialogCatcher.h"
 #include "TestMedia.h"
+#include "library/widgets/Artwork.h"
 #include "ui/AppearanceCard.h"
 #include "ui/MainWindow.h"
 #include "ui/NowPlayingCard.h"
@@ -624,6 +625,7 @@ void TestMainWindow::playsThreeTracksInOrder()
     QCOMPARE(np->artistLabel->text(), QStringLiteral("Advance Artist"));
     QCOMPARE(np->albumLabel->text(), QStringLiteral("Advance Album"));
     QCOMPARE(tree->currentItem(), window->currentRow());
+    QVERIFY(np->artwork->cacheKey().startsWith(tracks.at(2) + "|"));
     // The engine's tags reached the rows.
     QCOMPARE(titles(tree), (QStringList { "Track 1", "Track 2", "Track 3" }));
     QCOMPARE(tree->topLevelItem(0)->text(PlaylistRows::Duration), QStringLiteral("0:01"));
@@ -673,6 +675,7 @@ void TestMainWindow::resumeAfterRestart()
     QTRY_COMPARE_WITH_TIMEOUT(np->statusLabel->text(),
         QStringLiteral("Ready to resume · Press Play"), kPlaybackTimeoutMs);
     QCOMPARE(np->timeLabel->text(), QStringLiteral("1:30  /  0:02"));
+    QTRY_VERIFY(np->artwork->cacheKey().startsWith(track + "|")); // its cover, without playing
     QTest::qWait(300);
     QCOMPARE(np->statusLabel->text(),
         QStringLiteral("Ready to resume · Press Play")); // never plays by itself
