@@ -125,6 +125,13 @@ QStringList stringsOf(const QJsonValue &value)
     return strings;
 }
 
+// "Media (*.mp3 *.wav ...);;All files (*)" for the open dialog.
+QString mediaDialogFilter()
+{
+    return QStringLiteral("Media (") + mediaNameFilters().join(QLatin1Char(' '))
+           + QStringLiteral(");;All files (*)");
+}
+
 QScrollArea *transparentScrollArea(QWidget *content)
 {
     auto *area = new QScrollArea;
@@ -823,7 +830,7 @@ void MainWindow::addFolder(const QString &folder, bool announce)
         if (announce)
             setTextIfChanged(m_nowPlaying->statusLabel, QStringLiteral("Folder scan complete"));
     });
-    watcher->setFuture(QtConcurrent::run(scanMediaFolder, folder));
+    watcher->setFuture(startFolderScan(folder));
 }
 
 QStringList MainWindow::allPaths() const
