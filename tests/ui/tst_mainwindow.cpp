@@ -2,8 +2,8 @@
 // through libVLC with the automatic advance, and the warnings for entries that cannot play.
 #include "app/AppIdentity.h"
 #include "DialogCatcher.h"
-#include "TestMedia.h"
 #include "library/widgets/Artwork.h"
+#include "TestMedia.h"
 #include "ui/AppearanceCard.h"
 #include "ui/MainWindow.h"
 #include "ui/NowPlayingCard.h"
@@ -65,7 +65,8 @@ void touch(const QString &path)
 class LabelHistory : public QObject
 {
 public:
-    explicit LabelHistory(QLabel *label) : m_label(label)
+    explicit LabelHistory(QLabel *label)
+        : m_label(label)
     {
         m_timer.setInterval(1);
         connect(&m_timer, &QTimer::timeout, this, &LabelHistory::sample);
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void favouriteFromMenuSaves();
     void repeatButtonCycles();
     void spaceInSearchFieldTypes();
+    void keyboardShortcuts();
 
     void playsThreeTracksInOrder();
     void nextAfterRemovingPlayingRowStartsAtFirst();
@@ -586,6 +588,27 @@ void TestMainWindow::spaceInSearchFieldTypes()
     QTest::keyClicks(search, "a b");
     QCOMPARE(search->text(), QStringLiteral("a b"));
     QVERIFY(!window->currentRow()); // Space did not press play
+}
+
+void TestMainWindow::keyboardShortcuts()
+{
+    auto window = makeWindow();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        QSKIP("the platform does not activate windows");
+    window->addPaths({ media("tone2s.mp3"), media("tone2s.ogg"), media("tone2s.flac") }, false);
+    QTreeWidget *tree = window->playlist();
+    tree->setFocus();
+    tree->topLevelItem(1)->setSelected(true);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    QCOMPARE(window->allPaths(), (QStringList { media("tone2s.mp3"), media("tone2s.flac") }));
+
+    // Space outside a text field presses play: the first row starts.
+    QTest::keyClick(tree, Qt::Key_Space);
+    QCOMPARE(rowId(window->currentRow()), media("tone2s.mp3"));
+    // Escape outside full screen changes nothing.
+    QTest::keyClick(tree, Qt::Key_Escape);
+    QVERIFY(!window->isFullScreen());
 }
 
 void TestMainWindow::playsThreeTracksInOrder()
