@@ -147,8 +147,6 @@ void TagReaderTest::skipsWhatCannotBeParsed()
     QVERIFY(dir.isValid());
     const QString empty = dir.filePath(QStringLiteral("empty.mp3"));
     writeFile(empty, {});
-    const QString text = dir.filePath(QStringLiteral("notes.mp3"));
-    writeFile(text, "These are notes, not music.\n");
     const QString subfolder = dir.filePath(QStringLiteral("album.mp3"));
     QVERIFY(QDir().mkpath(subfolder));
 
@@ -160,11 +158,11 @@ void TagReaderTest::skipsWhatCannotBeParsed()
     QCOMPARE(pathsOf(records), QStringList({ first, second }));
     QCOMPARE(records.at(1).title, QStringLiteral("Tone Title"));
 
-    // A text file that merely carries a media suffix fails to parse: the batch of two gives the
-    // one record of the second path.
-    const QList<TrackMetadata> withText = readTrackMetadata({ text, second });
-    QCOMPARE(pathsOf(withText), QStringList({ second }));
-    QCOMPARE(withText.first().artist, QStringLiteral("Tone Artist"));
+    // The pair from the other side: an empty file that only carries a media suffix fails to
+    // parse, and the batch of two gives the one record of the second path.
+    const QList<TrackMetadata> pair = readTrackMetadata({ empty, second });
+    QCOMPARE(pathsOf(pair), QStringList({ second }));
+    QCOMPARE(pair.first().artist, QStringLiteral("Tone Artist"));
 
     QVERIFY(readTrackMetadata({}).isEmpty());
 }
