@@ -31,6 +31,9 @@ constexpr int kIndexNewLyrics = -2;
 
 const QString kOwnTranscriptMark = QStringLiteral("[by:Noctyr Player");
 const QString kLyricsFilter = QStringLiteral("Lyrics (*.lrc *.txt)");
+const QString kNoLyricsText
+    = QStringLiteral("No local or embedded lyrics found.\nClick 'Auto Transcript' "
+                     "above to automatically generate a timestamped transcript.");
 const QString kAutoTranscriptText = QStringLiteral("Auto Transcript");
 const QString kHeroActiveStyle = QStringLiteral(
     "QLabel#heroLyricLabel {background:rgba(10,11,14,125);border-left:3px solid %1;"
@@ -281,9 +284,7 @@ void LyricsCard::setLyrics(const LyricsData &lyrics)
     if (lyrics.isEmpty()) {
         setStatus(QStringLiteral(
             "No local or embedded lyrics found \u00B7 Click 'Auto Transcript' to generate"));
-        setLyricsPlain(QStringLiteral("No local or embedded lyrics found.\n"
-                                      "Click 'Auto Transcript' above to automatically generate a "
-                                      "timestamped transcript."));
+        setLyricsPlain(kNoLyricsText);
         saveLyricsButton->setEnabled(false);
     } else {
         saveLyricsButton->setEnabled(true);
@@ -483,6 +484,9 @@ void LyricsCard::finishTranscript(int generation, const QString &path, const Lyr
     autoTranscriptButton->setText(kAutoTranscriptText);
     if (result.isEmpty()) {
         setStatus(QStringLiteral("Could not auto-transcribe this source."));
+        // Without lyrics on show the list still says a transcript is being generated.
+        if (lyricsOnShowEmpty())
+            setLyricsPlain(kNoLyricsText);
         updateHeroLyric();
         return;
     }
