@@ -2,6 +2,7 @@
 // seeking, the track-start policy, transcripts (through the card's transcriber seam) and the
 // rule that protects a user's own .lrc, loading and saving.
 #include "lyrics/widgets/LyricsCard.h"
+#include "lyrics/widgets/LyricsListLabel.h"
 #include "playback/LibVlcMediaBackend.h"
 #include "TestMedia.h"
 
@@ -73,7 +74,10 @@ struct Stage
     {
         return card->findChild<QLabel *>(QStringLiteral("lyricsStatusLabel"));
     }
-    QLabel *list() const { return card->findChild<QLabel *>(QStringLiteral("muted")); }
+    LyricsListLabel *list() const
+    {
+        return card->findChild<LyricsListLabel *>(QStringLiteral("muted"));
+    }
     QPushButton *button(const char *name) const
     {
         return card->findChild<QPushButton *>(QLatin1String(name));
@@ -172,7 +176,7 @@ void TestLyricsCard::highlightFollowsPlayback()
         QVERIFY2(seen.at(i) == seen.at(i - 1) + 1,
             qPrintable(QStringLiteral("jumped to %1").arg(seen.at(i))));
     QVERIFY(!stage.hero->isHidden());
-    const QString html = stage.list()->text();
+    const QString html = stage.list()->html();
     QVERIFY(html.contains(QStringLiteral("&#9656; [00:0%1]")
                               .arg(kSongTimes.at(stage.card->highlightedIndex()) / 1000)));
     backend.stop();
@@ -228,7 +232,7 @@ void TestLyricsCard::heroHiddenWhenSwitchedOff()
     QVERIFY(stage.hero->isHidden());
     QVERIFY(!everShown);
     // The list keeps following and takes the new accent.
-    QVERIFY(stage.list()->text().contains(QStringLiteral("border-left:3px solid #30a0ef")));
+    QVERIFY(stage.list()->html().contains(QStringLiteral("border-left:3px solid #30a0ef")));
 
     stage.card->setShowHeroLyrics(true);
     QVERIFY(!stage.hero->isHidden());
@@ -263,7 +267,7 @@ void TestLyricsCard::highlightRules()
     QCOMPARE(stage.card->highlightedIndex(), -1);
     stage.card->setPosition(position);
     QCOMPARE(stage.card->highlightedIndex(), index);
-    const QString html = stage.list()->text();
+    const QString html = stage.list()->html();
     QCOMPARE(html.count(QStringLiteral("&#9656;")), index >= 0 ? 1 : 0);
     QCOMPARE(html.count(QStringLiteral("color:#86807e")), std::max(index, 0));
 }
@@ -279,13 +283,13 @@ void TestLyricsCard::heroBeforeFirstAndEmptyLines()
     const QString hero = stage.hero->text();
     QVERIFY(hero.contains(QStringLiteral("font-size:14px;font-style:italic;color:#9a9492")));
     QVERIFY(hero.contains(QStringLiteral("First &lt;line&gt; &amp; more")));
-    QCOMPARE(stage.list()->text().count(QStringLiteral("color:#d8d3d1")), 4);
+    QCOMPARE(stage.list()->html().count(QStringLiteral("color:#d8d3d1")), 4);
     QVERIFY(stage.hero->styleSheet().contains(QStringLiteral("border-left:3px solid #ef3048")));
 
     // An empty current line shows the note in the list and the hero; an empty next line adds
     // no second line to the hero.
     stage.card->setPosition(4000);
-    QVERIFY(stage.list()->text().contains(QStringLiteral("&#9656; [00:04]</span>\u266A</div>")));
+    QVERIFY(stage.list()->html().contains(QStringLiteral("&#9656; [00:04]</span>\u266A</div>")));
     QVERIFY(stage.hero->text().contains(QStringLiteral("&nbsp;&nbsp;</span>\u266A</div></div>")));
     QVERIFY(!stage.hero->text().contains(QStringLiteral("margin-top:6px")));
     stage.card->setPosition(6000);

@@ -1,6 +1,7 @@
 #include "lyrics/widgets/LyricsCard.h"
 
 #include "lyrics/EmbeddedLyrics.h"
+#include "lyrics/widgets/LyricsListLabel.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -124,10 +125,9 @@ LyricsCard::LyricsCard(QWidget *parent)
         QStringLiteral("Save current lyrics / transcript as a .lrc file beside the song"));
     saveLyricsButton->setEnabled(false);
 
-    lyricsLabel = new QLabel;
+    lyricsLabel = new LyricsListLabel;
     lyricsLabel->setObjectName(QStringLiteral("muted"));
-    lyricsLabel->setTextFormat(Qt::PlainText);
-    lyricsLabel->setText(
+    lyricsLabel->showPlainText(
         QStringLiteral("Embedded MP3 lyrics or local .lrc / .txt files appear here automatically.\n"
                        "Click 'Auto Transcript' to generate timestamped lyrics."));
     lyricsLabel->setWordWrap(true);
@@ -307,7 +307,6 @@ void LyricsCard::rebuildLineBlocks()
 {
     pastBlocks.clear();
     futureBlocks.clear();
-    blocksLength = 0;
     if (!lyricsSynced)
         return;
     pastBlocks.reserve(lyricLines.size());
@@ -315,7 +314,6 @@ void LyricsCard::rebuildLineBlocks()
     for (const LyricLine &line : std::as_const(lyricLines)) {
         pastBlocks.append(pastBlock(line));
         futureBlocks.append(futureBlock(line));
-        blocksLength += std::max(pastBlocks.last().size(), futureBlocks.last().size());
     }
 }
 
@@ -349,16 +347,15 @@ void LyricsCard::renderLyrics(qint64 position, bool force)
     currentLyricIndex = index;
     updateHeroLyric();
 
-    QString html;
-    html.reserve(blocksLength + 512);
+    QStringList shown;
+    shown.reserve(lyricLines.size());
     for (int i = 0; i < index; ++i)
-        html += pastBlocks.at(i);
+        shown.append(pastBlocks.at(i));
     if (index >= 0)
-        html += currentBlock(index);
+        shown.append(currentBlock(index));
     for (qsizetype i = index + 1; i < futureBlocks.size(); ++i)
-        html += futureBlocks.at(i);
-    lyricsLabel->setTextFormat(Qt::RichText);
-    setLabelText(lyricsLabel, html);
+        shown.append(futureBlocks.at(i));
+    lyricsLabel->showBlocks(shown);
     scrollToLine(index);
 }
 
@@ -591,6 +588,5 @@ void LyricsCard::setStatus(const QString &text)
 
 void LyricsCard::setLyricsPlain(const QString &text)
 {
-    lyricsLabel->setTextFormat(Qt::PlainText);
-    setLabelText(lyricsLabel, text);
+    lyricsLabel->showPlainText(text);
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class LyricsListLabel;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -109,7 +110,7 @@ private:
     QPushButton *autoTranscriptButton = nullptr;
     QPushButton *loadLyricsButton = nullptr;
     QPushButton *saveLyricsButton = nullptr;
-    QLabel *lyricsLabel = nullptr;
+    LyricsListLabel *lyricsLabel = nullptr;
     QScrollArea *lyricsScroll = nullptr;
     QPointer<QLabel> heroLabel;
 
@@ -122,10 +123,10 @@ private:
     int transcriptGeneration = 0;
 
     // The list's HTML blocks for lines before and after the current one; only the current
-    // line's block is made on each change.
+    // line's block is made on each change, and the list re-lays out only the blocks that
+    // changed.
     QStringList pastBlocks;
     QStringList futureBlocks;
-    qsizetype blocksLength = 0;
 
     QString accent = QStringLiteral("#ef3048");
     bool showHeroLyrics = true;
