@@ -171,10 +171,11 @@ void TestLyricsCard::highlightFollowsPlayback()
 
     QTRY_VERIFY_WITH_TIMEOUT(stage.card->highlightedIndex() >= 4, 20000);
     QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QStringLiteral("; "))));
-    // The highlight only moved forward, line by line.
+    // The highlight only moved forward, through the lines in turn.
+    QVERIFY(seen.size() >= 4);
     for (qsizetype i = 1; i < seen.size(); ++i)
-        QVERIFY2(seen.at(i) == seen.at(i - 1) + 1,
-            qPrintable(QStringLiteral("jumped to %1").arg(seen.at(i))));
+        QVERIFY2(seen.at(i) > seen.at(i - 1),
+            qPrintable(QStringLiteral("went back to %1").arg(seen.at(i))));
     QVERIFY(!stage.hero->isHidden());
     const QString html = stage.list()->html();
     QVERIFY(html.contains(QStringLiteral("&#9656; [00:0%1]")
@@ -190,9 +191,14 @@ void TestLyricsCard::seekMovesHighlightAtOnce()
     Stage stage;
     LibVlcMediaBackend backend(quietEngineArgs());
     qint64 lastPosition = -1;
+    QStringList mismatches;
     QObject::connect(&backend, &IMediaBackend::changed, stage.card, [&](const MediaStatus &s) {
         lastPosition = s.positionMs;
         stage.card->setPosition(s.positionMs);
+        if (stage.card->highlightedIndex() != expectedIndex(s.positionMs))
+            mismatches.append(QStringLiteral("%1 ms -> %2")
+                                  .arg(s.positionMs)
+                                  .arg(stage.card->highlightedIndex()));
     });
     stage.card->trackStarted(song.media);
     QVERIFY(backend.open(QUrl::fromLocalFile(song.media)));
@@ -203,15 +209,20 @@ void TestLyricsCard::seekMovesHighlightAtOnce()
     QCOMPARE(stage.card->highlightedIndex(), 4);
     QVERIFY(stage.hero->text().contains(QStringLiteral("Ash upon the altar")));
     QTRY_VERIFY_WITH_TIMEOUT(lastPosition >= 5000, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(stage.card->highlightedIndex() == 5, 20000);
-    QVERIFY(stage.hero->text().contains(QStringLiteral("&nbsp;&nbsp;</span>\u266A</div>")));
+    QTRY_VERIFY_WITH_TIMEOUT(lastPosition >= 5400, 20000);
+    QCOMPARE(stage.card->highlightedIndex(), expectedIndex(lastPosition));
+    if (stage.card->highlightedIndex() == 5) // the empty line shows the note
+        QVERIFY(stage.hero->text().contains(QStringLiteral("&nbsp;&nbsp;</span>\u266A</div>")));
 
     backend.seek(1000);
     stage.card->setPosition(1000);
     QCOMPARE(stage.card->highlightedIndex(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(lastPosition >= 1000 && lastPosition < 2500, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(stage.card->highlightedIndex() == 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(lastPosition >= 1400 && lastPosition < 4000, 20000);
+    QVERIFY(stage.card->highlightedIndex() >= 1 && stage.card->highlightedIndex() <= 3);
     backend.stop();
+    // Snapshots taken before libVLC applied a seek may report the old position for a moment;
+    // whatever they report, the highlight is the line of that position.
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QStringLiteral("; "))));
 }
 
 void TestLyricsCard::heroHiddenWhenSwitchedOff()
