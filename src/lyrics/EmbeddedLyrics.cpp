@@ -3,11 +3,11 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -141,7 +141,12 @@ QString decodeSylt(QByteArrayView p)
     if (pos < 0)
         pos = p.size();
 
-    QMap<quint32, QStringList> byTime;
+    struct Entry
+    {
+        quint32 time;
+        QString text;
+    };
+    std::vector<Entry> entries;
     while (pos < p.size()) {
         qsizetype textEnd = skipTerminated(p, pos, encoding);
         qsizetype terminatorLength = (encoding == 1 || encoding == 2) ? 2 : 1;
@@ -161,15 +166,23 @@ QString decodeSylt(QByteArrayView p)
             .replace(QLatin1Char('\r'), QLatin1Char(' '));
         text = text.trimmed();
         if (!text.isEmpty())
-            byTime[time].append(text);
+            entries.push_back({ time, std::move(text) });
     }
 
-    QStringList lines;
-    lines.reserve(byTime.size());
-    for (auto it = byTime.cbegin(); it != byTime.cend(); ++it)
-        lines.append(
-            formatLrcTimestamp(it.key()) + QLatin1Char(' ') + it.value().join(QLatin1Char(' ')));
-    return lines.join(QLatin1Char('\n'));
+    // One line per time, ascending; texts sharing a time keep their order.
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const Entry &a, const Entry &b) { return a.time < b.time; });
+    QString out;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && entries[i].time == entries[i - 1].time) {
+            out += QLatin1Char(' ') + entries[i].text;
+            continue;
+        }
+        if (i > 0)
+            out += QLatin1Char('\n');
+        out += formatLrcTimestamp(entries[i].time) + QLatin1Char(' ') + entries[i].text;
+    }
+    return out;
 }
 
 // The Ogg framing splits packets into pages; a long comment packet crosses page borders, so the
