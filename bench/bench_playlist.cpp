@@ -153,7 +153,7 @@ int main(int argc, char **argv)
             "filterRows on 50000 rows: %.1f ms per keystroke on average, %.1f ms at worst\n",
             total / keystrokes.size(), worst);
 
-        QList<PlaylistRows::Tags> tags;
+        QList<TrackMetadata> tags;
         for (int i = 0; i < 10000; ++i)
             tags.append({ paths50k.at(i * 5), QStringLiteral("Tagged %1").arg(i),
                 QStringLiteral("Someone"), QStringLiteral("Record"), 187000 });

@@ -1,8 +1,13 @@
 #include "ui/MainWindow.h"
 
 #include "library/FolderScan.h"
+#include "library/TagReader.h"
 #include "library/widgets/Artwork.h"
+#include "library/widgets/LibraryBrowser.h"
+#include "library/widgets/LibraryFolderTree.h"
 #include "library/widgets/PlaylistFileActions.h"
+#include "lyrics/EmbeddedLyrics.h"
+#include "lyrics/widgets/LyricsCard.h"
 #include "platform/FileManager.h"
 #include "playback/LibVlcMediaBackend.h"
 #include "session/SessionStore.h"
@@ -129,7 +134,7 @@ QStringList stringsOf(const QJsonValue &value)
 QString mediaDialogFilter()
 {
     return QStringLiteral("Media (") + mediaNameFilters().join(QLatin1Char(' '))
-           + QStringLiteral(");;All files (*)");
+        + QStringLiteral(");;All files (*)");
 }
 
 QScrollArea *transparentScrollArea(QWidget *content)
@@ -238,7 +243,13 @@ QWidget *MainWindow::buildMainColumn()
     const int volume
         = qBound(0, m_session.value(QStringLiteral("volume")).toInt(kDefaultVolume), 100);
     m_nowPlaying = new NowPlayingCard(volume);
-    m_playlistCard = new PlaylistCard;
+    m_playlistCard = new PlaylistCard(m_session.value(QStringLiteral("libraryRoot")).toString());
+    m_library = m_playlistCard->library;
+    m_lyrics = m_playlistCard->lyrics;
+    m_lyrics->setHeroLabel(m_nowPlaying->heroLyricLabel);
+    m_lyrics->setShowHeroLyrics(m_session.value(QStringLiteral("showHeroLyrics")).toBool(true));
+    m_lyrics->setAutoTranscriptLyrics(
+        m_session.value(QStringLiteral("autoTranscriptLyrics")).toBool(true));
 
     // The formats bar takes this card's place.
     auto *formats = makePanel();
@@ -365,6 +376,13 @@ void MainWindow::connectControls()
     connect(
         m_playlistCard->addFolderAction, &QAction::triggered, this, &MainWindow::openFolderDialog);
     connect(m_sidebar->openUrl, &QPushButton::clicked, this, &MainWindow::openUrlDialog);
+    connect(m_library, &LibraryBrowser::addPathsRequested, this, &MainWindow::addPaths);
+    connect(m_library, &LibraryBrowser::libraryRootChanged, this,
+        [this](const QString &root) { m_session.insert(QStringLiteral("libraryRoot"), root); });
+    connect(m_library, &LibraryBrowser::libraryTabRequested, this,
+        [tabs] { tabs->setCurrentIndex(PlaylistCard::LibraryTab); });
+    connect(m_sidebar->libraryTree, &LibraryFolderTree::folderClicked, m_library,
+        &LibraryBrowser::setLibraryRoot);
     connect(m_playlistCard->openListAction, &QAction::triggered, this, [this] {
         PlaylistFileActions::openPlaylist(
             this, [this](const QStringList &entries) { addPaths(entries, false); });
@@ -541,8 +559,17 @@ void MainWindow::restoreCurrentRow()
     // playing.
     if (!isWebUrl(current)) {
         QTimer::singleShot(0, this, [this, row] {
-            if (m_currentRow == row && !m_lastStatus.playing)
-                m_nowPlaying->artwork->setSource(localFileOf(identity(row)));
+            if (m_currentRow != row || m_lastStatus.playing)
+                return;
+            const QString file = localFileOf(identity(row));
+            m_nowPlaying->artwork->setSource(file);
+            m_lyrics->setCurrentEntry(identity(row));
+            const LyricsData lyrics = loadLocalLyrics(file);
+            if (!lyrics.isEmpty()) {
+                m_lyrics->setLyrics(lyrics);
+                if (lyrics.synced)
+                    m_lyrics->renderLyrics(m_pendingResumeMs, true);
+            }
         });
     }
 }
@@ -698,6 +725,7 @@ void MainWindow::applyAccent()
     }
     setPalette(palette);
     m_playlistCard->playlist->setProperty("selectionAccent", m_accent);
+    m_lyrics->setAccent(m_accent);
 }
 
 void MainWindow::updateResponsiveLayout()
@@ -801,11 +829,19 @@ void MainWindow::addPaths(const QStringList &paths, bool playFirst)
 
 void MainWindow::startTagReading(const QStringList &paths)
 {
-    // The tag reader runs here on the thread pool and hands its results to applyTags.
-    Q_UNUSED(paths);
+    ++m_pendingTagReads;
+    auto *watcher = new QFutureWatcher<QList<TrackMetadata>>(this);
+    // Results arrive in slices while the batch runs; each is applied as it comes.
+    connect(watcher, &QFutureWatcherBase::resultReadyAt, this,
+        [this, watcher](int index) { applyTags(watcher->resultAt(index)); });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        --m_pendingTagReads;
+        watcher->deleteLater();
+    });
+    watcher->setFuture(startTrackMetadataBatch(paths));
 }
 
-void MainWindow::applyTags(const QList<Tags> &results)
+void MainWindow::applyTags(const QList<TrackMetadata> &results)
 {
     QTreeWidget *tree = m_playlistCard->playlist;
     const bool bulk = results.size() > kBulkThreshold;
@@ -854,6 +890,7 @@ void MainWindow::forgetCurrentRow()
     m_pendingResumePath.clear();
     m_pendingResumeMs = 0;
     m_pendingSeekMs = -1;
+    m_lyrics->setCurrentEntry(QString());
 }
 
 void MainWindow::deleteRows(const QList<QTreeWidgetItem *> &doomed)
@@ -1091,6 +1128,8 @@ void MainWindow::playItem(QTreeWidgetItem *row)
         gains.append(float(gain));
     m_backend->setEqualizer(m_equalizerEnabled, gains);
     ++m_transcriptGeneration;
+    m_lyrics->setNowPlaying(np->titleLabel->text(), np->artistLabel->text());
+    m_lyrics->trackStarted(path);
 }
 
 void MainWindow::replayCurrent()
@@ -1137,6 +1176,7 @@ void MainWindow::onSeekSlider()
         return;
     const qint64 target = qint64(slider->value()) * m_lastStatus.lengthMs / kSeekRange;
     m_backend->seek(target);
+    m_lyrics->setPosition(target);
 }
 
 void MainWindow::onFavouriteToggled(bool checked)
@@ -1156,7 +1196,7 @@ void MainWindow::onStatus(const MediaStatus &status)
     if (!m_pendingResumePath.isEmpty() && !status.playing) {
         setTextIfChanged(np->statusLabel, QStringLiteral("Ready to resume · Press Play"));
         setTextIfChanged(np->timeLabel,
-            durationText(m_pendingResumeMs) + QStringLiteral("  /  ")
+            formatDuration(m_pendingResumeMs) + QStringLiteral("  /  ")
                 + (m_currentRow ? m_currentRow->text(Duration) : unknownText()));
         return;
     }
@@ -1189,7 +1229,7 @@ void MainWindow::onStatus(const MediaStatus &status)
             setColumnIfChanged(m_currentRow, Album, status.album);
         }
         if (status.lengthMs > 0)
-            setColumnIfChanged(m_currentRow, Duration, durationText(status.lengthMs));
+            setColumnIfChanged(m_currentRow, Duration, formatDuration(status.lengthMs));
     }
 
     if (status.artworkUrl != m_cachedArtworkUrl) {
@@ -1201,7 +1241,7 @@ void MainWindow::onStatus(const MediaStatus &status)
 
     setTextIfChanged(m_playlistCard->infoLabel,
         QStringLiteral("Source: %1\n\nState: %2\nDuration: %3\nOutput: %4\n%5")
-            .arg(path, status.stateText, durationText(status.lengthMs),
+            .arg(path, status.stateText, formatDuration(status.lengthMs),
                 status.hasVideo ? QStringLiteral("Embedded video") : QStringLiteral("Audio"),
                 status.audioDescription));
 
@@ -1213,7 +1253,8 @@ void MainWindow::onStatus(const MediaStatus &status)
             ? QStringLiteral("Playback failed. The file may be unsupported or unavailable.")
             : status.stateText);
     setTextIfChanged(np->timeLabel,
-        durationText(status.positionMs) + QStringLiteral("  /  ") + durationText(status.lengthMs));
+        formatDuration(status.positionMs) + QStringLiteral("  /  ")
+            + formatDuration(status.lengthMs));
     setTextIfChanged(np->audioLabel, status.audioDescription);
 
     QSlider *seek = np->seekSlider;
@@ -1223,6 +1264,12 @@ void MainWindow::onStatus(const MediaStatus &status)
             = status.lengthMs > 0 ? int(status.positionMs * kSeekRange / status.lengthMs) : 0;
         if (seek->value() != value)
             seek->setValue(value);
+    }
+
+    if (m_currentRow) {
+        m_lyrics->setNowPlaying(np->titleLabel->text(), np->artistLabel->text());
+        m_lyrics->setDuration(status.lengthMs);
+        m_lyrics->setPosition(status.positionMs);
     }
 
     if (status.ended)

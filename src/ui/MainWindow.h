@@ -9,6 +9,8 @@
 #include <QStringList>
 
 class AppearanceCard;
+class LibraryBrowser;
+class LyricsCard;
 class IMediaBackend;
 class NowPlayingCard;
 class PlaylistCard;
@@ -48,7 +50,7 @@ public:
     void playNext(QTreeWidgetItem *row);
     void toggleFavourite(QTreeWidgetItem *row);
     QStringList allPaths() const;
-    void applyTags(const QList<PlaylistRows::Tags> &results);
+    void applyTags(const QList<TrackMetadata> &results);
     // The playlist's context menu for a row (the caller owns and shows it).
     QMenu *buildRowMenu(QTreeWidgetItem *row, QWidget *parent);
 
@@ -73,6 +75,8 @@ public:
     IMediaBackend *backend() const { return m_backend; }
     NowPlayingCard *nowPlayingCard() const { return m_nowPlaying; }
     PlaylistCard *playlistCard() const { return m_playlistCard; }
+    LyricsCard *lyricsCard() const { return m_lyrics; }
+    LibraryBrowser *libraryBrowser() const { return m_library; }
     // Folder scans and tag reads still running (tests wait for zero).
     int pendingBackgroundWork() const { return m_pendingScans + m_pendingTagReads; }
 
@@ -122,6 +126,8 @@ private:
     NowPlayingCard *m_nowPlaying = nullptr;
     PlaylistCard *m_playlistCard = nullptr;
     AppearanceCard *m_appearance = nullptr;
+    LyricsCard *m_lyrics = nullptr;
+    LibraryBrowser *m_library = nullptr;
     QWidget *m_formatsCard = nullptr;
     QWidget *m_beautyCard = nullptr;
     QWidget *m_equalizerCard = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/PlaylistCard.h"
 
+#include "library/widgets/LibraryBrowser.h"
+#include "lyrics/widgets/LyricsCard.h"
 #include "ui/ButtonFactory.h"
 
 #include <QHBoxLayout>
@@ -18,7 +20,7 @@ constexpr int kMenuGap = 4; // the actions menu opens this far below its button
 
 } // namespace
 
-PlaylistCard::PlaylistCard(QWidget *parent)
+PlaylistCard::PlaylistCard(const QString &libraryRoot, QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("panel"));
@@ -54,10 +56,8 @@ PlaylistCard::PlaylistCard(QWidget *parent)
     header->resizeSection(0, 35);
     tabs->addTab(playlist, QStringLiteral("PLAYLIST"));
 
-    // The library browser takes this page's place.
-    libraryPage = new QWidget;
-    libraryPage->setObjectName(QStringLiteral("libraryBrowser"));
-    tabs->addTab(libraryPage, QStringLiteral("LIBRARY"));
+    library = new LibraryBrowser(libraryRoot, makeButton);
+    tabs->addTab(library, QStringLiteral("LIBRARY"));
 
     auto *visualizerPage = new QWidget;
     auto *visualizerLayout = new QVBoxLayout(visualizerPage);
@@ -69,9 +69,8 @@ PlaylistCard::PlaylistCard(QWidget *parent)
     visualizerLayout->addStretch();
     tabs->addTab(visualizerPage, QStringLiteral("VISUALIZER"));
 
-    // The lyrics card takes this page's place.
-    lyricsPage = new QWidget;
-    tabs->addTab(lyricsPage, QStringLiteral("LYRICS"));
+    lyrics = new LyricsCard;
+    tabs->addTab(lyrics, QStringLiteral("LYRICS"));
 
     infoLabel
         = makeLabel(QStringLiteral("Select a song to view its source and playback information."),

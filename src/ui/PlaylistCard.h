@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+class LibraryBrowser;
+class LyricsCard;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -20,7 +22,7 @@ class PlaylistCard : public QFrame
 public:
     enum Tab { PlaylistTab = 0, LibraryTab = 1, VisualizerTab = 2, LyricsTab = 3, InfoTab = 4 };
 
-    explicit PlaylistCard(QWidget *parent = nullptr);
+    explicit PlaylistCard(const QString &libraryRoot, QWidget *parent = nullptr);
 
     // Column widths for a viewport of the given width: "#" 42, "Duration" 90, and the rest
     // shared 46/27/27 between title, artist and album.
@@ -28,9 +30,9 @@ public:
 
     QTabWidget *tabs = nullptr;
     QTreeWidget *playlist = nullptr;
-    QWidget *libraryPage = nullptr;
+    LibraryBrowser *library = nullptr;
     QWidget *visualizerAnalyzer = nullptr;
-    QWidget *lyricsPage = nullptr;
+    LyricsCard *lyrics = nullptr;
     QLabel *infoLabel = nullptr;
     QLineEdit *search = nullptr;
     QPushButton *actionsButton = nullptr;

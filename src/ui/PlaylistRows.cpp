@@ -191,13 +191,13 @@ void filter(QTreeWidget *tree, const QString &text)
     }
 }
 
-void applyTags(QTreeWidget *tree, const QList<Tags> &results)
+void applyTags(QTreeWidget *tree, const QList<TrackMetadata> &results)
 {
     if (results.isEmpty())
         return;
     const QHash<QString, QTreeWidgetItem *> rows = lookup(tree);
     const QuietRows quiet(tree);
-    for (const Tags &tags : results) {
+    for (const TrackMetadata &tags : results) {
         QTreeWidgetItem *row = rows.value(tags.path);
         if (!row)
             continue;
@@ -208,18 +208,11 @@ void applyTags(QTreeWidget *tree, const QList<Tags> &results)
         if (!tags.album.isEmpty() && row->text(Album) != tags.album)
             row->setText(Album, tags.album);
         if (tags.durationMs > 0) {
-            const QString duration = durationText(tags.durationMs);
+            const QString duration = formatDuration(tags.durationMs);
             if (row->text(Duration) != duration)
                 row->setText(Duration, duration);
         }
     }
-}
-
-QString durationText(qint64 ms)
-{
-    const qint64 minutes = ms / 60000;
-    const qint64 seconds = ms / 1000 - minutes * 60;
-    return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace PlaylistRows

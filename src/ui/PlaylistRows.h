@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/TrackMetadata.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -50,21 +52,8 @@ void renumber(QTreeWidget *tree);
 // (case-insensitively, as typed); an empty text shows every row.
 void filter(QTreeWidget *tree, const QString &text);
 
-// One tag-reader result for a row.
-struct Tags
-{
-    QString path;
-    QString title;
-    QString artist;
-    QString album;
-    qint64 durationMs = 0;
-};
-
 // Writes the non-empty texts (and a duration above 0) into the matching rows; results for
 // paths that are no longer in the playlist are dropped.
-void applyTags(QTreeWidget *tree, const QList<Tags> &results);
-
-// "%1:%2": whole minutes and two-digit seconds.
-QString durationText(qint64 ms);
+void applyTags(QTreeWidget *tree, const QList<TrackMetadata> &results);
 
 } // namespace PlaylistRows

@@ -1,5 +1,6 @@
 #include "ui/SidebarPanel.h"
 
+#include "library/widgets/LibraryFolderTree.h"
 #include "ui/ButtonFactory.h"
 
 #include <QButtonGroup>
@@ -46,9 +47,7 @@ SidebarPanel::SidebarPanel(const QString &backgroundPath, QWidget *parent)
 
     layout->addSpacing(18);
     layout->addWidget(makeLabel(QStringLiteral("LIBRARY"), QStringLiteral("eyebrow")));
-    // The library folder tree takes this place.
-    libraryTree = new QWidget;
-    libraryTree->setObjectName(QStringLiteral("sidebarLibrary"));
+    libraryTree = new LibraryFolderTree;
     libraryTree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     layout->addWidget(libraryTree, 1);
 

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 
+class LibraryFolderTree;
 class QPushButton;
 class QWidget;
 
@@ -22,6 +23,6 @@ public:
     QPushButton *openUrl = nullptr;
     QPushButton *settings = nullptr;
     QPushButton *merch = nullptr;
-    QWidget *libraryTree = nullptr;
+    LibraryFolderTree *libraryTree = nullptr;
     QPushButton *backgroundSettings = nullptr;
 };

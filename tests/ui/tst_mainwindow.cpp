@@ -109,6 +109,7 @@ private Q_SLOTS:
     void addPathsRows_data();
     void addPathsRows();
     void addPathsPlaysFirstGivenEvenWhenPresent();
+    void tagReaderFillsRows();
     void folderScan();
     void dropAddsFilesLinksAndFolders();
     void filter_data();
@@ -345,6 +346,35 @@ void TestMainWindow::addPathsPlaysFirstGivenEvenWhenPresent()
     QCOMPARE(rowId(window->currentRow()), tracks.at(1));
     QTRY_COMPARE_WITH_TIMEOUT(window->nowPlayingCard()->statusLabel->text(),
         QStringLiteral("Playing"), kPlaybackTimeoutMs);
+}
+
+void TestMainWindow::tagReaderFillsRows()
+{
+    auto window = makeWindow();
+    const QStringList tracks { media("advance1.mp3"), media("advance2.mp3"), media("tone2s.wav"),
+        "/nowhere/gone.mp3" };
+    window->addPaths(tracks, false);
+    QTRY_COMPARE_WITH_TIMEOUT(window->pendingBackgroundWork(), 0, kPlaybackTimeoutMs);
+    QTreeWidget *tree = window->playlist();
+    QCOMPARE(titles(tree), (QStringList { "Track 1", "Track 2", "tone2s", "gone" }));
+    QCOMPARE(tree->topLevelItem(0)->text(PlaylistRows::Artist), QStringLiteral("Advance Artist"));
+    QCOMPARE(tree->topLevelItem(1)->text(PlaylistRows::Album), QStringLiteral("Advance Album"));
+    QCOMPARE(tree->topLevelItem(0)->text(PlaylistRows::Duration), QStringLiteral("0:01"));
+    // No tags: the placeholders stay; a missing file keeps its row untouched.
+    QCOMPARE(tree->topLevelItem(2)->text(PlaylistRows::Artist), QStringLiteral("—"));
+    QCOMPARE(tree->topLevelItem(2)->text(PlaylistRows::Duration), QStringLiteral("0:02"));
+    QCOMPARE(tree->topLevelItem(3)->text(PlaylistRows::Duration), QStringLiteral("—"));
+
+    // Rows whose cached tags are complete are not read again: a restart shows the cache.
+    window->playlist()->topLevelItem(0)->setText(PlaylistRows::Title, "Cached title");
+    QVERIFY(window->saveSession());
+    window.reset();
+    auto again = makeWindow();
+    QCOMPARE(again->playlist()->topLevelItem(0)->text(PlaylistRows::Title),
+        QStringLiteral("Cached title"));
+    QTRY_COMPARE_WITH_TIMEOUT(again->pendingBackgroundWork(), 0, kPlaybackTimeoutMs);
+    QCOMPARE(again->playlist()->topLevelItem(0)->text(PlaylistRows::Title),
+        QStringLiteral("Cached title"));
 }
 
 void TestMainWindow::folderScan()

@@ -105,6 +105,7 @@ void TestSessionWindow::roundTrip()
     {
         auto window = makeWindow();
         window->addPaths(tracks, false);
+        QTRY_COMPARE_WITH_TIMEOUT(window->pendingBackgroundWork(), 0, kPlaybackTimeoutMs);
         window->applyTags({ { tracks.at(0), "Tagged", "Someone", "Record", 2000 } });
         NowPlayingCard *np = window->nowPlayingCard();
         np->volumeSlider->setValue(35);
