@@ -511,8 +511,13 @@ void MainWindow::restoreSession()
     } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         // On a screen smaller than the default size the window starts as large as fits.
         const QSize room = screen->availableGeometry().size();
-        if (room.width() < width() || room.height() < height())
+        if (room.width() < width() || room.height() < height()) {
             resize(size().boundedTo(room).expandedTo(minimumSize()));
+            // The side columns start at their narrowest so that the main column keeps room
+            // for the playlist tabs; a saved arrangement is the user's and stays.
+            if (width() < kArtMinWindowWidth && !m_session.contains(QStringLiteral("layoutSizes")))
+                m_columns->setSizes({ 180, 1, 380 });
+        }
     }
 
     addPaths(stringsOf(m_session.value(QStringLiteral("playlist"))), false);
@@ -736,7 +741,11 @@ void MainWindow::updateResponsiveLayout()
     m_nowPlaying->artStack->setVisible(
         width() >= kArtMinWindowWidth && m_mainScroll->width() >= kArtMinMainWidth);
     m_railScroll->show();
-    m_playlistCard->search->setFixedWidth(width() < kArtMinWindowWidth ? 190 : 310);
+    const bool narrow = width() < kArtMinWindowWidth;
+    m_playlistCard->search->setFixedWidth(narrow ? 190 : 310);
+    // In a narrow window the actions button shows only its icon (its tool tip names it), so
+    // that the five tabs beside it keep their full names.
+    m_playlistCard->actionsButton->setText(narrow ? QString() : QStringLiteral("Playlist"));
     for (QSplitter *splitter : { m_mainCards, m_railCards }) {
         int height = 0;
         for (int i = 0; i < splitter->count(); ++i) {

@@ -87,6 +87,9 @@ NowPlayingCard::NowPlayingCard(int volume, QWidget *parent)
     quoteLabel = makeLabel(
         QStringLiteral("“Even in silence, we are the sound…”"), QStringLiteral("quote"));
     audioLabel = makeLabel(QString(), QStringLiteral("muted"));
+    // The audio description ("FLAC (Free Lossless Audio Codec) · 44100 Hz · 2 channels") can
+    // be longer than the column is wide.
+    audioLabel->setWordWrap(true);
     for (QLabel *label : { artistLabel, albumLabel, quoteLabel, audioLabel }) {
         label->setMinimumWidth(1);
         texts->addWidget(label);
