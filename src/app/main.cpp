@@ -5,6 +5,7 @@
 #include "platform/ShutdownSignals.h"
 #include "ui/AppStyle.h"
 #include "ui/MainWindow.h"
+#include "ui/Resources.h"
 #include "ui/SelfTests.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    initNoctyrResources();
     applyAppIdentity();
     installAppStyle(app);
     if (cl.smokeTest)
@@ -53,10 +55,10 @@ int main(int argc, char **argv)
 
     // SIGTERM, SIGINT and the desktop's logout all close the window, which saves the session.
     ShutdownSignals signals(&app);
-    QObject::connect(&signals, &ShutdownSignals::shutdownRequested, &window,
-                     [&window](int) { window.close(); });
+    QObject::connect(
+        &signals, &ShutdownSignals::shutdownRequested, &window, [&window](int) { window.close(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager &) { window.close(); });
+        [&window](QSessionManager &) { window.close(); });
 
     window.addPaths(cl.files, !cl.files.isEmpty());
     armSelfTests(cl, window);
