@@ -238,3 +238,72 @@ void paintGlass(QPainter *painter, QWidget *widget, const QPainterPath &clipPath
     painter->fillPath(clipPath, shade);
     painter->restore();
 }
+
+namespace {
+
+Backdrop *enclosingBackdrop(QWidget *widget)
+{
+    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto *backdrop = qobject_cast<Backdrop *>(w))
+            return backdrop;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString cardKey(QWidget *widget, qreal ratio)
+{
+    Backdrop *backdrop = enclosingBackdrop(widget);
+    const QPoint origin = backdrop ? widget->mapTo(backdrop, QPoint(0, 0)) : QPoint();
+    return QStringLiteral("%1,%2 %3x%4 @%5 b%6 g%7")
+        .arg(origin.x())
+        .arg(origin.y())
+        .arg(widget->width())
+        .arg(widget->height())
+        .arg(ratio)
+        .arg(backdrop ? backdrop->backdropPicture().cacheKey() : 0)
+        .arg(backdrop ? backdrop->glassPicture().cacheKey() : 0);
+}
+
+CardCanvas newCardCanvas(QWidget *widget, qreal ratio)
+{
+    CardCanvas canvas;
+    canvas.key = cardKey(widget, ratio);
+    canvas.pixmap = QPixmap(widget->size() * ratio);
+    canvas.pixmap.setDevicePixelRatio(ratio);
+    Backdrop *backdrop = enclosingBackdrop(widget);
+    const QPixmap picture = backdrop ? backdrop->backdropPicture() : QPixmap();
+    canvas.opaque = !picture.isNull();
+    if (canvas.opaque) {
+        // Filled with an opaque colour the pixmap stays in an alpha-less format, which the
+        // raster engine copies to the window without blending.
+        canvas.pixmap.fill(kBase);
+        QPainter painter(&canvas.pixmap);
+        const QPoint origin = widget->mapTo(backdrop, QPoint(0, 0));
+        const qreal pr = picture.devicePixelRatio();
+        painter.drawPixmap(QRectF(QPointF(0, 0), QSizeF(widget->size())), picture,
+            QRectF(QPointF(origin) * pr, QSizeF(widget->size()) * pr));
+    } else {
+        canvas.pixmap.fill(Qt::transparent);
+    }
+    widget->setAttribute(Qt::WA_OpaquePaintEvent, canvas.opaque);
+    return canvas;
+}
+
+void drawCard(QPainter *painter, const QPixmap &card, const QRect &exposed)
+{
+    const qreal ratio = card.devicePixelRatio();
+    painter->drawPixmap(exposed, card,
+        QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio).toRect());
+}
+
+void refreshMovedCard(QWidget *card)
+{
+    card->update();
+    const QList<QWidget *> inner = card->findChildren<QWidget *>();
+    for (QWidget *w : inner) {
+        if (w->testAttribute(Qt::WA_OpaquePaintEvent))
+            w->update();
+    }
+}

@@ -77,3 +77,25 @@ private:
 // lying behind the widget, darkened by a diagonal gradient (black alpha 215 at the top left,
 // 120 at 0.55, 0 at the bottom right). Outside any Backdrop only the gradient is painted.
 void paintGlass(QPainter *painter, QWidget *widget, const QPainterPath &clipPath);
+
+// Starts a card's cached rendering: a pixmap of `widget`'s size at `ratio`. Inside a Backdrop
+// it is opaque, already holding the background picture behind the widget (so rounded corners
+// show the backdrop), and the widget is marked as painting itself fully, which spares
+// painting the backdrop under it and lets the copy to the screen be a plain blit. Outside
+// one it is transparent. The key changes whenever what lies behind the widget changes.
+struct CardCanvas
+{
+    QPixmap pixmap;
+    QString key;
+    bool opaque = false;
+};
+QString cardKey(QWidget *widget, qreal ratio);
+CardCanvas newCardCanvas(QWidget *widget, qreal ratio);
+
+// To call from a card's moveEvent: Qt carries the pixels of a widget that paints itself
+// fully (and of what it holds) to the new place, but the glass behind the new place differs,
+// so the card and every such card inside it repaint.
+void refreshMovedCard(QWidget *card);
+
+// Draws the part of a card's rendering under `exposed` (widget coordinates).
+void drawCard(QPainter *painter, const QPixmap &card, const QRect &exposed);

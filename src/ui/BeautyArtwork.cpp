@@ -107,20 +107,29 @@ void BeautyArtwork::reposition()
 
 void BeautyArtwork::paintEvent(QPaintEvent *)
 {
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = size() * ratio;
+    if (m_rendering.size() != device || !qFuzzyCompare(m_rendering.devicePixelRatio(), ratio)) {
+        m_rendering = QPixmap(device);
+        m_rendering.setDevicePixelRatio(ratio);
+        m_rendering.fill(Qt::transparent);
+        QPainter painter(&m_rendering);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const QRectF r = rect();
+        const qreal b = qMin(kMaxCorner, qMin(r.width(), r.height()) / 2.0);
+        // Square top corners, rounded bottom ones.
+        QPainterPath clip;
+        clip.moveTo(r.topLeft());
+        clip.lineTo(r.topRight());
+        clip.lineTo(r.right(), r.bottom() - b);
+        clip.quadTo(r.bottomRight(), QPointF(r.right() - b, r.bottom()));
+        clip.lineTo(r.left() + b, r.bottom());
+        clip.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - b));
+        clip.closeSubpath();
+        painter.setClipPath(clip);
+        painter.drawPixmap(r, m_picture, QRectF(m_picture.rect()));
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QRectF r = rect();
-    const qreal b = qMin(kMaxCorner, qMin(r.width(), r.height()) / 2.0);
-    // Square top corners, rounded bottom ones.
-    QPainterPath clip;
-    clip.moveTo(r.topLeft());
-    clip.lineTo(r.topRight());
-    clip.lineTo(r.right(), r.bottom() - b);
-    clip.quadTo(r.bottomRight(), QPointF(r.right() - b, r.bottom()));
-    clip.lineTo(r.left() + b, r.bottom());
-    clip.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - b));
-    clip.closeSubpath();
-    painter.setClipPath(clip);
-    painter.drawPixmap(r, m_picture, QRectF(m_picture.rect()));
+    painter.drawPixmap(0, 0, m_rendering);
 }

@@ -32,5 +32,7 @@ private:
 
     QPointer<QWidget> m_anchor;
     QPixmap m_picture;
+    // The picture scaled and clipped for the current size and device pixel ratio.
+    QPixmap m_rendering;
     bool m_pending = false;
 };

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -97,25 +98,41 @@ void FormatsBar::resizeEvent(QResizeEvent *event)
     arrange(event->size().width());
 }
 
-void FormatsBar::paintEvent(QPaintEvent *)
+void FormatsBar::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (width() <= 0 || height() <= 0)
+        return;
     const qreal ratio = devicePixelRatioF();
-    const qreal half = 0.5 / ratio;
-    const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
-    QPainterPath shape;
-    shape.addRoundedRect(r, 12, 12);
-    paintGlass(&painter, this, shape);
+    if (cardKey(this, ratio) != m_fillKey || m_fill.isNull()) {
+        CardCanvas canvas = newCardCanvas(this, ratio);
+        m_fillKey = canvas.key;
+        m_fill = canvas.pixmap;
+        QPainter painter(&m_fill);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const qreal half = 0.5 / ratio;
+        const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
+        QPainterPath shape;
+        shape.addRoundedRect(r, 12, 12);
+        paintGlass(&painter, this, shape);
 
-    QLinearGradient edge(r.topLeft(), r.bottomLeft());
-    edge.setColorAt(0.0, QColor(255, 255, 255, 70));
-    edge.setColorAt(0.5, QColor(255, 255, 255, 25));
-    edge.setColorAt(1.0, QColor(255, 255, 255, 60));
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QBrush(edge), 1.0 / ratio));
-    painter.drawPath(shape);
+        QLinearGradient edge(r.topLeft(), r.bottomLeft());
+        edge.setColorAt(0.0, QColor(255, 255, 255, 70));
+        edge.setColorAt(0.5, QColor(255, 255, 255, 25));
+        edge.setColorAt(1.0, QColor(255, 255, 255, 60));
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QBrush(edge), 1.0 / ratio));
+        painter.drawPath(shape);
 
-    painter.setPen(QPen(QColor(255, 255, 255, 9), 1.0 / ratio));
-    painter.drawRoundedRect(r.adjusted(3, 3, -3, -3), 9, 9);
+        // A faint inner line, 3 px in, gives the card a bevelled edge.
+        painter.setPen(QPen(QColor(255, 255, 255, 9), 1.0 / ratio));
+        painter.drawRoundedRect(r.adjusted(3, 3, -3, -3), 9, 9);
+    }
+    QPainter painter(this);
+    drawCard(&painter, m_fill, event->rect());
+}
+
+void FormatsBar::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    refreshMovedCard(this);
 }

@@ -5,6 +5,7 @@
 // 990 px the side text moves below them.
 
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -33,10 +34,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void arrange(int width);
+
+    // The card's glass and edges, rebuilt only when it moves over the backdrop, changes size
+    // or the backdrop's picture changes.
+    QPixmap m_fill;
+    QString m_fillKey;
 
     QList<QPushButton *> m_buttons;
     QBoxLayout *m_mainLayout = nullptr;

@@ -5,19 +5,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEvent>
 
-namespace {
-
-Backdrop *backdropOf(QWidget *widget)
-{
-    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
-        if (auto *backdrop = qobject_cast<Backdrop *>(w))
-            return backdrop;
-    }
-    return nullptr;
-}
-
-} // namespace
+namespace { } // namespace
 
 GlassPanel::GlassPanel(QWidget *parent)
     : QFrame(parent)
@@ -74,25 +64,15 @@ void GlassPanel::paintSidebarPicture(QPainter &painter, const QPainterPath &shap
 
 QPixmap GlassPanel::fillFor(qreal ratio)
 {
-    Backdrop *backdrop = backdropOf(this);
-    const QPoint origin = backdrop ? mapTo(backdrop, QPoint(0, 0)) : QPoint();
-    const qint64 glassKey = backdrop ? backdrop->glassPicture().cacheKey() : 0;
     const bool sidebar = objectName() == QLatin1String("layoutSidebar");
-    const QString key = QStringLiteral("%1,%2 %3x%4 @%5 g%6 %7")
-                            .arg(origin.x())
-                            .arg(origin.y())
-                            .arg(width())
-                            .arg(height())
-                            .arg(ratio)
-                            .arg(glassKey)
-                            .arg(sidebar ? property("sidebarBackground").toString() : QString());
+    const QString key
+        = cardKey(this, ratio) + (sidebar ? property("sidebarBackground").toString() : QString());
     if (key == m_fillKey && !m_fill.isNull())
         return m_fill;
 
+    CardCanvas canvas = newCardCanvas(this, ratio);
     m_fillKey = key;
-    m_fill = QPixmap(size() * ratio);
-    m_fill.setDevicePixelRatio(ratio);
-    m_fill.fill(Qt::transparent);
+    m_fill = canvas.pixmap;
     QPainter painter(&m_fill);
     painter.setRenderHint(QPainter::Antialiasing, true);
 
@@ -117,12 +97,17 @@ QPixmap GlassPanel::fillFor(qreal ratio)
     return m_fill;
 }
 
-void GlassPanel::paintEvent(QPaintEvent *)
+void GlassPanel::paintEvent(QPaintEvent *event)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    const qreal ratio = devicePixelRatioF();
-    const QPixmap fill = fillFor(ratio);
+    const QPixmap fill = fillFor(devicePixelRatioF());
     QPainter painter(this);
-    painter.drawPixmap(0, 0, fill);
+    drawCard(&painter, fill, event->rect());
+}
+
+void GlassPanel::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    refreshMovedCard(this);
 }

@@ -1,6 +1,7 @@
 #include "ui/Theme.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QWidget>
@@ -322,7 +323,13 @@ void applyAccentTo(QWidget *window, const QString &accent)
             button->update();
         }
     }
-    window->setPalette(mainPalette(text));
+    const QPalette palette = mainPalette(text);
+    window->setPalette(palette);
+    // Under a style sheet Qt builds each matched widget's palette from the application
+    // palette, not from its parent's, so a palette set only on the window never reaches the
+    // widgets the sheet styles (item-view headers turn light grey). The player has one dark
+    // look, so the application takes the same palette.
+    QApplication::setPalette(palette);
     const QList<QAbstractItemView *> views = window->findChildren<QAbstractItemView *>();
     for (QAbstractItemView *view : views) {
         if (view->objectName() == QLatin1String("playlist")) {

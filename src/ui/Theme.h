@@ -70,7 +70,8 @@ QPalette mainPalette(const QString &accent);
 //     the accent (compared as colours, so letter case does not matter);
 //  2. push buttons whose `smoothBorder` property is true: `controlAccent` = the accent
 //     colour, repainted;
-//  3. the window palette (mainPalette);
+//  3. the window palette (mainPalette), also made the application palette, since under
+//     a style sheet widgets take their palette from the application rather than the window;
 //  4. the item view named "playlist": `selectionAccent` = the accent text;
 //  5. the window's style sheet (mainStyleSheet).
 // The main window's own accent-aware widgets (play and favourite icons, analyzers, carousel,

@@ -1,6 +1,7 @@
 // The backdrop and its glass: the background as painted, the blurred picture behind each
 // card, the darkening gradient, picture changes, fallbacks and the size cache.
 #include "ui/Backdrop.h"
+#include "ui/FormatsBar.h"
 #include "ui/GlassPanel.h"
 #include "ui/Resources.h"
 
@@ -9,8 +10,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -221,6 +226,70 @@ private Q_SLOTS:
 
         // Resizing never recomputes the blur.
         QCOMPARE(backdrop.blurCount(), 1);
+    }
+
+    // What reaches the window (the backing store), not only a fresh render: cards keep their
+    // pixels between paints, so moving them over the backdrop, scrolling them or changing
+    // the picture must still leave the glass that lies behind them.
+    void onScreenGlassFollowsMovesAndPictures()
+    {
+        Backdrop backdrop(m_redBlue);
+        backdrop.resize(400, 300);
+        auto *layout = new QVBoxLayout(&backdrop);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *area = new QScrollArea;
+        area->setFrameShape(QFrame::NoFrame);
+        area->setStyleSheet(QStringLiteral(
+            "QScrollArea, QScrollArea > QWidget > QWidget {background:transparent;}"));
+        area->viewport()->setAutoFillBackground(false);
+        layout->addWidget(area);
+        auto *content = new QWidget;
+        content->setAutoFillBackground(false);
+        content->setFixedSize(380, 700);
+        auto *card = panel(content);
+        card->setGeometry(20, 40, 300, 120);
+        area->setWidget(content);
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+
+        auto onScreen = [&] {
+            QCoreApplication::processEvents();
+            return backdrop.screen()
+                ->grabWindow(backdrop.winId())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        auto rendered
+            = [&] { return backdrop.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        auto sameInCard = [&](const QImage &a, const QImage &b) {
+            const QRect r(card->mapTo(&backdrop, QPoint(0, 0)), card->size());
+            const QRect visible = r.intersected(area->viewport()->geometry());
+            for (int y = visible.top(); y <= visible.bottom(); y += 3)
+                for (int x = visible.left(); x <= visible.right(); x += 3)
+                    if (!near(a.pixelColor(x, y), b.pixelColor(x, y), 3))
+                        return false;
+            return true;
+        };
+        QTRY_VERIFY(sameInCard(onScreen(), rendered()));
+
+        // Moving the card across the red-blue border changes what is behind it.
+        card->move(120, 60);
+        QTRY_VERIFY(sameInCard(onScreen(), rendered()));
+        // Scrolling moves it over the backdrop too.
+        area->verticalScrollBar()->setValue(30);
+        QTRY_VERIFY(sameInCard(onScreen(), rendered()));
+        // A card inside a card moves with it.
+        auto *inner = new FormatsBar(card);
+        inner->setGeometry(10, 10, 200, 60);
+        inner->show();
+        QTRY_VERIFY(sameInCard(onScreen(), rendered()));
+        card->move(20, 60);
+        QTRY_VERIFY(sameInCard(onScreen(), rendered()));
+        // A new picture reaches the card on screen.
+        backdrop.setImagePath(m_green);
+        QTRY_VERIFY(sameInCard(onScreen(), rendered()));
+        const QPoint inCard = card->mapTo(&backdrop, QPoint(200, 100));
+        QVERIFY(onScreen().pixelColor(inCard).green() > 40);
     }
 
     void picturesComeThroughThePixmapCache()
