@@ -49,6 +49,8 @@ FormatsBar::FormatsBar(QWidget *parent)
     m_grid = new QGridLayout;
     m_grid->setSpacing(18);
     column->addLayout(m_grid);
+    // When the side text stacks below, the column spans the card; keep the chips together.
+    column->setAlignment(m_grid, Qt::AlignLeft);
     m_mainLayout->addLayout(column);
     m_mainLayout->addStretch(1);
 

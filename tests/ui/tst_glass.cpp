@@ -292,6 +292,45 @@ private Q_SLOTS:
         QVERIFY(onScreen().pixelColor(inCard).green() > 40);
     }
 
+    void sidebarPictureCoversAnchoredAtBottom()
+    {
+        // Thirds across: blue | red over green | blue. Covering a 100 × 300 panel scales the
+        // square picture three times, centred: only the middle third shows, red above green.
+        const QString picture = QDir(m_dir.path()).filePath(QStringLiteral("sidebar.png"));
+        {
+            QImage image(90, 90, QImage::Format_RGB32);
+            image.fill(QColor(0, 0, 255));
+            QPainter painter(&image);
+            painter.fillRect(30, 0, 30, 45, QColor(255, 0, 0));
+            painter.fillRect(30, 45, 30, 45, QColor(0, 255, 0));
+            painter.end();
+            QVERIFY(image.save(picture));
+        }
+        Backdrop backdrop(m_green);
+        backdrop.resize(300, 400);
+        auto *sidebar = panel(&backdrop);
+        sidebar->setObjectName(QStringLiteral("layoutSidebar"));
+        sidebar->setProperty("sidebarBackground", picture);
+        sidebar->setGeometry(20, 20, 100, 300);
+        QImage shot = backdrop.grab().toImage();
+        const QColor top = shot.pixelColor(70, 60);
+        const QColor bottom = shot.pixelColor(70, 280);
+        QVERIFY2(top.red() > 200 && top.green() < 40, qPrintable(top.name()));
+        QVERIFY2(bottom.green() > 200 && bottom.red() < 40, qPrintable(bottom.name()));
+        for (int y = 25; y < 315; y += 10)
+            QVERIFY(shot.pixelColor(25, y).blue() < 60 && shot.pixelColor(114, y).blue() < 60);
+
+        // A picture that does not load falls back to the default sidebar picture.
+        sidebar->setProperty("sidebarBackground", QStringLiteral("/no/such/sidebar.png"));
+        sidebar->update();
+        shot = backdrop.grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 200; y < 315; y += 4)
+            for (int x = 25; x < 115; x += 4)
+                colours.insert(shot.pixel(x, y));
+        QVERIFY(colours.size() > 40);
+    }
+
     void picturesComeThroughThePixmapCache()
     {
         Backdrop first(m_redBlue);

@@ -7,6 +7,8 @@
 
 #include "ui/NoctyrStyle.h"
 #include "ui/Resources.h"
+#include "ui/SettingsSwitch.h"
+#include "ui/StyledComboBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,6 +114,13 @@ private Q_SLOTS:
         const QRect cardCorner(sidebar.right() + 24, sidebar.top() + 4, 40, 40);
         QVERIFY(meanLightness(shot, cardCorner) < meanLightness(shot, openGap));
 
+        // Style-sheet-drawn parts take the dark palette: the playlist header is not the
+        // toolkit's light grey.
+        QHeaderView *header = c.playlist->header();
+        const QRect headerArea(header->mapTo(c.window, QPoint(0, 0)), header->size());
+        QVERIFY2(meanLightness(shot, headerArea) < 0.25,
+            qPrintable(QString::number(meanLightness(shot, headerArea))));
+
         // The header art and the track title are there.
         const QRect wordmark(90, 20, 400, 44);
         int bright = 0;
@@ -119,6 +128,51 @@ private Q_SLOTS:
             for (int x = wordmark.left(); x <= wordmark.right(); ++x)
                 bright += shot.pixelColor(x, y).lightness() > 170;
         QVERIFY2(bright > 800, qPrintable(QString::number(bright)));
+    }
+
+    // The settings dialog's controls and the narrow formats card, on glass, for a person
+    // to judge; the checks catch an unstyled switch or combo.
+    void controlsGallery()
+    {
+        Backdrop backdrop(QString {});
+        backdrop.setStyleSheet(mainStyleSheet(Theme::defaultAccent()));
+        backdrop.setPalette(mainPalette(Theme::defaultAccent()));
+        auto *layout = new QVBoxLayout(&backdrop);
+        layout->setContentsMargins(20, 20, 20, 20);
+        GlassPanel *settings = panel();
+        auto *column = new QVBoxLayout(settings);
+        column->setContentsMargins(20, 20, 20, 20);
+        SettingsSwitch *on = makeSwitch(QStringLiteral("Remember playback position"));
+        on->setChecked(true);
+        SettingsSwitch *off = makeSwitch(QStringLiteral("Transcribe lyrics automatically"));
+        SettingsSwitch *disabled = makeSwitch(QStringLiteral("Disabled switch"));
+        disabled->setChecked(true);
+        disabled->setEnabled(false);
+        column->addWidget(on);
+        column->addWidget(off);
+        column->addWidget(disabled);
+        auto *combo = new StyledComboBox;
+        for (const Theme::AccentPreset &preset : Theme::accentPresets())
+            combo->addItem(preset.name);
+        column->addWidget(combo);
+        layout->addWidget(settings);
+        auto *formats = new FormatsBar;
+        layout->addWidget(formats);
+        backdrop.resize(740, 560);
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        formats->setFixedWidth(700);
+        QCoreApplication::processEvents();
+        const QImage shot = backdrop.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString dir = QStringLiteral(NOCTYR_BINARY_DIR "/screenshots");
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + QStringLiteral("/look-controls.png")));
+
+        const QPoint track = on->mapTo(&backdrop, QPoint(8, 16));
+        QVERIFY(accentPixels(shot, QRect(track, QSize(6, 2)), QColor(Theme::defaultAccent())) > 0);
+        const QPoint offTrack = off->mapTo(&backdrop, QPoint(8, 16));
+        QCOMPARE(
+            accentPixels(shot, QRect(offTrack, QSize(6, 2)), QColor(Theme::defaultAccent())), 0);
     }
 };
 
