@@ -125,7 +125,7 @@ QString iconForButtonGlyph(const QString &text, QString *rest)
     return QString();
 }
 
-SmoothButton *makeButton(const QString &text, QLayout *layout)
+SmoothButton *makeSmoothButton(const QString &text, QLayout *layout)
 {
     QString label;
     const QString iconName = iconForButtonGlyph(text, &label);

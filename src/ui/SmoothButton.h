@@ -33,7 +33,8 @@ protected:
 // or an empty text; `rest` receives the text without the glyph, trimmed.
 QString iconForButtonGlyph(const QString &text, QString *rest);
 
-// The main window's button factory: a SmoothButton for `text` added to `layout`. A leading
-// glyph becomes its icon in "#d9d6d5" (20 × 20); `smoothBorder` is true exactly when the
-// layout is named "transport"; pointing-hand cursor, minimum height 34.
-SmoothButton *makeButton(const QString &text, QLayout *layout);
+// The body of the main window's button factory (makeButton): a SmoothButton for `text`
+// added to `layout`. A leading glyph becomes its icon in "#d9d6d5" (20 × 20); `smoothBorder`
+// is true exactly when the layout is named "transport"; pointing-hand cursor, minimum height
+// 34.
+SmoothButton *makeSmoothButton(const QString &text, QLayout *layout);

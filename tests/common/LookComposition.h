@@ -147,7 +147,7 @@ inline Composition build(const QString &accent, const QString &background = QStr
         QStringLiteral("▱   Add Music Folder"), QStringLiteral("↗   Open Media URL"),
         QStringLiteral("⚙   Settings") };
     for (int i = 0; i < navTexts.size(); ++i) {
-        SmoothButton *b = makeButton(navTexts.at(i), side);
+        SmoothButton *b = makeSmoothButton(navTexts.at(i), side);
         b->setProperty("navItem", true);
         b->setMinimumHeight(32);
         if (i < 3) {
@@ -211,7 +211,7 @@ inline Composition build(const QString &accent, const QString &background = QStr
         { QStringLiteral("♪"), QSize(40, 40) },
     };
     for (const auto &[text, size] : transportButtons) {
-        SmoothButton *b = makeButton(text, transport);
+        SmoothButton *b = makeSmoothButton(text, transport);
         b->setFixedSize(size);
         if (text == QStringLiteral("▶")) {
             b->setObjectName(QStringLiteral("play"));

@@ -44,10 +44,10 @@ struct AccentWindow
         layout->addLayout(swatchRow);
         auto *transport = new QHBoxLayout;
         transport->setObjectName(QStringLiteral("transport"));
-        play = makeButton(QStringLiteral("▶"), transport);
+        play = makeSmoothButton(QStringLiteral("▶"), transport);
         play->setObjectName(QStringLiteral("play"));
         play->setFixedSize(56, 56);
-        stop = makeButton(QStringLiteral("■"), transport);
+        stop = makeSmoothButton(QStringLiteral("■"), transport);
         stop->setFixedSize(40, 40);
         layout->addLayout(transport);
         plain = new QPushButton(QStringLiteral("Plain"));

@@ -162,7 +162,7 @@ private Q_SLOTS:
         QWidget host;
         auto *layout = new QHBoxLayout(&host);
         layout->setObjectName(layoutName);
-        SmoothButton *button = makeButton(text, layout);
+        SmoothButton *button = makeSmoothButton(text, layout);
         QCOMPARE(button->parentWidget(), &host);
         QCOMPARE(button->text(), label);
         QCOMPARE(button->property("smoothBorder").toBool(), smooth);
