@@ -23,6 +23,13 @@ double hueDistance(const QColor &a, const QColor &b)
     return qMin(d, 1.0 - d) * 360.0;
 }
 
+// A rectangle in widget (logical) coordinates on a grabbed image, which is in device pixels.
+QRect onImage(const QImage &image, const QRect &logical)
+{
+    const qreal r = image.devicePixelRatio();
+    return QRectF(QPointF(logical.topLeft()) * r, QSizeF(logical.size()) * r).toRect();
+}
+
 double meanLightness(const QImage &image, const QRect &area)
 {
     double sum = 0;
@@ -102,32 +109,35 @@ private Q_SLOTS:
 
         // The play button's ring and icon carry the accent.
         const QRect play(c.play->mapTo(c.window, QPoint(0, 0)), c.play->size());
-        const int ring = accentPixels(shot, play, QColor(accent));
+        const int ring = accentPixels(shot, onImage(shot, play), QColor(accent));
         QVERIFY2(ring > 120, qPrintable(QString::number(ring)));
         // The playing row's bar and the seek fill too.
         const QRect seek(c.seek->mapTo(c.window, QPoint(0, 0)), c.seek->size());
-        QVERIFY(accentPixels(shot, seek, QColor(accent)) > 100);
+        QVERIFY(accentPixels(shot, onImage(shot, seek), QColor(accent)) > 100);
 
         // Cards are smoked glass: darker at their top-left than the open backdrop beside them.
         const QRect sidebar(c.sidebar->mapTo(c.window, QPoint(0, 0)), c.sidebar->size());
         const QRect openGap(sidebar.right() + 3, sidebar.top() + 20, 14, 200);
         const QRect cardCorner(sidebar.right() + 24, sidebar.top() + 4, 40, 40);
-        QVERIFY(meanLightness(shot, cardCorner) < meanLightness(shot, openGap));
+        QVERIFY(meanLightness(shot, onImage(shot, cardCorner))
+            < meanLightness(shot, onImage(shot, openGap)));
 
         // Style-sheet-drawn parts take the dark palette: the playlist header is not the
         // toolkit's light grey.
         QHeaderView *header = c.playlist->header();
-        const QRect headerArea(header->mapTo(c.window, QPoint(0, 0)), header->size());
+        const QRect headerArea
+            = onImage(shot, QRect(header->mapTo(c.window, QPoint(0, 0)), header->size()));
         QVERIFY2(meanLightness(shot, headerArea) < 0.25,
             qPrintable(QString::number(meanLightness(shot, headerArea))));
 
         // The header art and the track title are there.
-        const QRect wordmark(90, 20, 400, 44);
+        const QRect wordmark = onImage(shot, QRect(90, 20, 400, 44));
         int bright = 0;
         for (int y = wordmark.top(); y <= wordmark.bottom(); ++y)
             for (int x = wordmark.left(); x <= wordmark.right(); ++x)
                 bright += shot.pixelColor(x, y).lightness() > 170;
-        QVERIFY2(bright > 800, qPrintable(QString::number(bright)));
+        QVERIFY2(bright > 800 * shot.devicePixelRatio() * shot.devicePixelRatio(),
+            qPrintable(QString::number(bright)));
     }
 
     // The settings dialog's controls and the narrow formats card, on glass, for a person
@@ -169,10 +179,13 @@ private Q_SLOTS:
         QVERIFY(shot.save(dir + QStringLiteral("/look-controls.png")));
 
         const QPoint track = on->mapTo(&backdrop, QPoint(8, 16));
-        QVERIFY(accentPixels(shot, QRect(track, QSize(6, 2)), QColor(Theme::defaultAccent())) > 0);
+        QVERIFY(accentPixels(
+                    shot, onImage(shot, QRect(track, QSize(6, 2))), QColor(Theme::defaultAccent()))
+            > 0);
         const QPoint offTrack = off->mapTo(&backdrop, QPoint(8, 16));
-        QCOMPARE(
-            accentPixels(shot, QRect(offTrack, QSize(6, 2)), QColor(Theme::defaultAccent())), 0);
+        QCOMPARE(accentPixels(shot, onImage(shot, QRect(offTrack, QSize(6, 2))),
+                     QColor(Theme::defaultAccent())),
+            0);
     }
 };
 
