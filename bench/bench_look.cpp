@@ -106,15 +106,34 @@ int main(int argc, char **argv)
 
     std::printf("Look repaint benchmark (platform %s, device pixel ratio %.1f)\n",
         qPrintable(QGuiApplication::platformName()), c.window->devicePixelRatioF());
+    // A full repaint: every widget painted once, as when the window is uncovered, measured
+    // as a render of the whole window (the copy to the screen is the platform's).
+    auto msPerRender = [&](int frames) {
+        QPixmap target(c.window->size() * c.window->devicePixelRatioF());
+        target.setDevicePixelRatio(c.window->devicePixelRatioF());
+        c.window->render(&target);
+        double best = 1e9;
+        for (int b = 0; b < 5; ++b) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < frames; ++i)
+                c.window->render(&target);
+            best = qMin(best, timer.nsecsElapsed() / 1e6 / frames);
+        }
+        return best;
+    };
     for (const QSize size : { QSize(1680, 945), QSize(2560, 1440) }) {
         c.window->resize(size);
         settle();
-        msPerRepaint(c.window, 10); // warm-up: caches filled, fonts and glyphs loaded
-        const double ms = msPerRepaint(c.window, 20);
-        std::printf("  full repaint %4dx%-4d : %6.2f ms/frame wall (best batch), %6.2f ms CPU\n",
-            size.width(), size.height(), ms, cpuMsPerRepaint(c.window, 50));
+        msPerRepaint(c.window, 5); // warm-up: caches filled, fonts and glyphs loaded
+        std::printf("  full repaint %4dx%-4d : %6.2f ms/frame (best batch)\n", size.width(),
+            size.height(), msPerRender(10));
+        std::printf("    every widget marked dirty, through the window buffer: %6.2f ms wall, "
+                    "%6.2f ms CPU\n",
+            msPerRepaint(c.window, 10), cpuMsPerRepaint(c.window, 20));
     }
-
+    c.window->resize(1680, 945);
+    settle();
     {
         Backdrop bare(QString {});
         bare.resize(1680, 945);
@@ -123,16 +142,12 @@ int main(int argc, char **argv)
         msPerRepaint(&bare, 5);
         std::printf("    %-32s %6.2f ms\n", "backdrop alone", msPerRepaint(&bare, 10));
     }
-
     {
         PaintCounter counter;
         qApp->installEventFilter(&counter);
         repaintAll(c.window);
         qApp->removeEventFilter(&counter);
-        QStringList classes(counter.classes.begin(), counter.classes.end());
-        classes.sort();
-        std::printf("    one full repaint paints %d widgets of %d classes\n", counter.paints,
-            int(classes.size()));
+        std::printf("    one full repaint paints %d widgets\n", counter.paints);
     }
 
     // Where a full repaint goes: each card (and what it holds) repainted alone.
@@ -156,22 +171,8 @@ int main(int argc, char **argv)
         }
     }
 
-    {
-        QPixmap target(c.window->size());
-        c.window->render(&target);
-        double best = 1e9;
-        for (int b = 0; b < 5; ++b) {
-            QElapsedTimer timer;
-            timer.start();
-            for (int i = 0; i < 10; ++i)
-                c.window->render(&target);
-            best = qMin(best, timer.nsecsElapsed() / 1e6 / 10);
-        }
-        std::printf("  full render into pixmap : %6.2f ms/frame\n", best);
-    }
-
-    // The window alone marked dirty (a background change does this): the cards keep their
-    // pixels unless what lies behind them changed.
+    // The window itself marked dirty: the cards keep their pixels (they paint themselves
+    // fully and nothing behind them changed), the rest repaints.
     std::printf("  window-only repaint     : %6.2f ms/frame\n", [&] {
         double best = 1e9;
         for (int b = 0; b < 5; ++b) {
@@ -220,6 +221,26 @@ int main(int argc, char **argv)
         }
         std::printf(
             "  resize step, cached size: %6.2f ms/step\n", timer.nsecsElapsed() / 1e6 / steps);
+    }
+    {
+        // The backdrop's share of a resize: drawing its two window-sized pictures for a size
+        // it has not seen, against looking them up for one of its last four sizes.
+        Backdrop bare(QString {});
+        QElapsedTimer timer;
+        timer.start();
+        const int steps = 10;
+        for (int i = 1; i <= steps; ++i) {
+            bare.resize(1680 + 8 * i, 945 + 4 * i);
+            bare.glassPicture();
+        }
+        const double fresh = timer.nsecsElapsed() / 1e6 / steps;
+        timer.restart();
+        for (int i = 0; i < 100; ++i) {
+            bare.resize(i % 2 ? QSize(1760, 985) : QSize(1752, 981));
+            bare.glassPicture();
+        }
+        std::printf("  backdrop pictures per resize: new size %.2f ms, cached size %.3f ms\n",
+            fresh, timer.nsecsElapsed() / 1e6 / 100);
     }
     std::printf("  blur computed during repaints and resizes: %d time(s)\n",
         c.backdrop->blurCount() - blursBefore);
