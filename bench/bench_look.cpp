@@ -95,11 +95,13 @@ int main(int argc, char **argv)
     c.window->show();
     settle();
 
-    // "--profile": only full repaints at 1680x945, for running under perf.
+    // "--profile": only full repaints (renders) at 1680x945, for running under perf.
     if (app.arguments().contains(QStringLiteral("--profile"))) {
         c.window->resize(1680, 945);
         settle();
-        msPerRepaint(c.window, 60);
+        QPixmap target(c.window->size());
+        for (int i = 0; i < 300; ++i)
+            c.window->render(&target);
         delete c.window;
         return 0;
     }
