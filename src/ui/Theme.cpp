@@ -225,6 +225,23 @@ QString currentColourPresetName()
     return QStringLiteral("Current colour");
 }
 
+QList<AccentPreset> accentPresetsFor(const QString &accent, int *selected)
+{
+    QList<AccentPreset> presets = accentPresets();
+    const QColor colour(accent);
+    for (int i = 0; i < presets.size(); ++i) {
+        if (QColor(presets.at(i).colour) == colour) {
+            if (selected)
+                *selected = i;
+            return presets;
+        }
+    }
+    presets.append({ currentColourPresetName(), accent });
+    if (selected)
+        *selected = int(presets.size()) - 1;
+    return presets;
+}
+
 QStringList accentSwatches()
 {
     return { QStringLiteral("#ef3048"), QStringLiteral("#67242e"), QStringLiteral("#697176"),

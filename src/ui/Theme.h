@@ -42,6 +42,11 @@ QList<AccentPreset> accentPresets();
 // Name of the "Current colour" entry the settings list adds for an accent that is no preset.
 QString currentColourPresetName();
 
+// The settings dialog's accent list for `accent`: the five presets, plus a sixth entry
+// "Current colour" carrying the accent when it is none of them (compared as colours).
+// `selected` receives the row to select: the matching preset, or that sixth entry.
+QList<AccentPreset> accentPresetsFor(const QString &accent, int *selected);
+
 // The eight swatch colours of the appearance card, left to right.
 QStringList accentSwatches();
 

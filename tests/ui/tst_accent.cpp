@@ -173,6 +173,31 @@ private Q_SLOTS:
             QStringLiteral("QPushButton:checked {border:2px solid #67242e;}")));
     }
 
+    void settingsAccentList_data()
+    {
+        QTest::addColumn<QString>("accent");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("selectedName");
+        QTest::newRow("crimson") << "#ef3048" << 5 << 0 << "Crimson";
+        QTest::newRow("forest, upper case") << "#76994C" << 5 << 4 << "Forest";
+        QTest::newRow("a swatch that is no preset") << "#67242e" << 6 << 5 << "Current colour";
+    }
+    void settingsAccentList()
+    {
+        QFETCH(QString, accent);
+        QFETCH(int, entries);
+        QFETCH(int, selected);
+        QFETCH(QString, selectedName);
+        int row = -1;
+        const QList<Theme::AccentPreset> list = Theme::accentPresetsFor(accent, &row);
+        QCOMPARE(list.size(), entries);
+        QCOMPARE(row, selected);
+        QCOMPARE(list.at(row).name, selectedName);
+        if (entries == 6)
+            QCOMPARE(list.last().colour, accent);
+    }
+
     void applyingRecolours_data()
     {
         QTest::addColumn<QString>("accent");
