@@ -1,6 +1,7 @@
 #include "ui/AppearanceCard.h"
 
 #include "ui/ButtonFactory.h"
+#include "ui/Theme.h"
 
 #include <QButtonGroup>
 #include <QColor>
@@ -11,14 +12,12 @@
 
 const QStringList &AppearanceCard::swatchColours()
 {
-    static const QStringList colours = { QStringLiteral("#ef3048"), QStringLiteral("#67242e"),
-        QStringLiteral("#697176"), QStringLiteral("#318dc2"), QStringLiteral("#913eff"),
-        QStringLiteral("#76994c"), QStringLiteral("#b88945"), QStringLiteral("#c6c9ce") };
+    static const QStringList colours = Theme::accentSwatches();
     return colours;
 }
 
 AppearanceCard::AppearanceCard(const QString &accent, QWidget *parent)
-    : QFrame(parent)
+    : GlassPanel(parent)
 {
     setObjectName(QStringLiteral("panel"));
     setProperty("layoutId", QStringLiteral("appearance"));
@@ -30,20 +29,9 @@ AppearanceCard::AppearanceCard(const QString &accent, QWidget *parent)
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
     for (const QString &colourText : swatchColours()) {
-        const QColor colour(colourText);
         auto *swatch = new QPushButton;
-        swatch->setCheckable(true);
-        swatch->setFixedSize(28, 28);
-        swatch->setProperty("accentSwatch", colourText);
-        swatch->setToolTip(colourText);
+        Theme::applySwatchStyle(swatch, colourText, accent);
         swatch->setCursor(Qt::PointingHandCursor);
-        swatch->setChecked(colourText == accent);
-        swatch->setStyleSheet(
-            QStringLiteral("QPushButton {background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,"
-                           "stop:1 %2);border:1px solid #47474b;border-radius:14px;padding:0;} "
-                           "QPushButton:checked {border:2px solid %3;} "
-                           "QPushButton:hover {border-color:#eee;}")
-                .arg(colour.darker(180).name(), colour.darker(340).name(), colour.name()));
         group->addButton(swatch);
         swatchRow->addWidget(swatch);
         swatches.append(swatch);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QFrame>
+#include "ui/GlassPanel.h"
 #include <QList>
 
 class QPushButton;
 class QWidget;
 
 // The "appearance" card: the accent swatches and the background picture controls.
-class AppearanceCard : public QFrame
+class AppearanceCard : public GlassPanel
 {
     Q_OBJECT
 

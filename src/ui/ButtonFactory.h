@@ -16,8 +16,9 @@ QIcon uiIcon(const QString &name, const QColor &color);
 // Colour of the icons on ordinary buttons and menus.
 inline const QColor kIconColor = QColor(0xd9, 0xd6, 0xd5);
 
-// The player's standard button, added to the layout. A leading glyph ("▶", "♡", ...) is
-// replaced by the matching icon; buttons in the layout named "transport" get a smooth border.
+// The player's standard button (a SmoothButton), added to the layout. A leading glyph ("▶",
+// "♡", ...) is replaced by the matching icon; buttons in the layout named "transport" get a
+// smooth border.
 QPushButton *makeButton(const QString &text, QBoxLayout *layout);
 
 // A glass card frame (object name "panel").

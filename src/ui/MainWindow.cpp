@@ -12,10 +12,15 @@
 #include "playback/LibVlcMediaBackend.h"
 #include "session/SessionStore.h"
 #include "ui/AppearanceCard.h"
+#include "ui/Backdrop.h"
+#include "ui/BeautyArtwork.h"
 #include "ui/ButtonFactory.h"
+#include "ui/FormatsBar.h"
 #include "ui/NowPlayingCard.h"
 #include "ui/PlaylistCard.h"
+#include "ui/PlaylistDelegate.h"
 #include "ui/SidebarPanel.h"
+#include "ui/Theme.h"
 #include "ui/WindowHeader.h"
 
 #include <QApplication>
@@ -70,6 +75,8 @@ constexpr qint64 kResumeTailMs = 1000;
 constexpr int kArtMinWindowWidth = 1500;
 constexpr int kArtMinMainWidth = 800;
 constexpr int kCardHandle = 20;
+// The sidebar's width in a window that starts narrow: wide enough for "Add Music Folder".
+constexpr int kNarrowSidebarWidth = 220;
 
 const char *const kManualSeekUntil = "manualSeekUntil";
 
@@ -198,10 +205,10 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::build()
 {
-    // The backdrop picture and its glass take this widget's place.
-    auto *central = new QWidget;
-    central->setAutoFillBackground(true);
+    auto *central = new Backdrop(
+        m_session.value(QStringLiteral("background")).toString(Backdrop::defaultImagePath()));
     setCentralWidget(central);
+    m_backdrop = central;
     auto *root = new QVBoxLayout(central);
     root->setContentsMargins(20, 16, 20, 16);
     root->setSpacing(12);
@@ -251,14 +258,9 @@ QWidget *MainWindow::buildMainColumn()
     m_lyrics->setAutoTranscriptLyrics(
         m_session.value(QStringLiteral("autoTranscriptLyrics")).toBool(true));
 
-    // The formats bar takes this card's place.
-    auto *formats = makePanel();
+    auto *formats = new FormatsBar;
     formats->setProperty("layoutId", QStringLiteral("formats"));
-    formats->setMinimumHeight(88);
-    auto *formatsLayout = new QHBoxLayout(formats);
-    formatsLayout->addWidget(
-        makeLabel(QStringLiteral("SUPPORTED FORMATS"), QStringLiteral("section")));
-    formatsLayout->addStretch();
+    formats->onFormatClicked = [this](const QString &format) { openFormatDialog(format); };
     m_formatsCard = formats;
 
     m_mainCards = cardSplitter(QStringLiteral("mainCards"));
@@ -274,20 +276,23 @@ QWidget *MainWindow::buildMainColumn()
     m_mainScroll->setObjectName(QStringLiteral("layoutMain"));
     m_mainScroll->setMinimumWidth(540);
 
-    // The video surface is a native window the engine draws into.
-    m_backend->setVideoWindow(m_nowPlaying->videoSurface->winId());
     return m_mainScroll;
 }
 
 QWidget *MainWindow::buildRailColumn()
 {
-    // The artwork banner and the equalizer card take these two cards' places.
-    auto *beauty = new QFrame;
+    auto *beauty = makePanel();
     beauty->setObjectName(QStringLiteral("beautyCard"));
     beauty->setProperty("layoutId", QStringLiteral("beauty"));
     beauty->setMinimumHeight(190);
+    auto *beautyLayout = new QVBoxLayout(beauty);
+    auto *bannerAnchor = new QWidget;
+    beautyLayout->addWidget(bannerAnchor);
+    // The banner hangs over the card's top edge, so it lives on the backdrop, not in the card.
+    new BeautyArtwork(bannerAnchor, m_backdrop);
     m_beautyCard = beauty;
 
+    // The equalizer card takes this card's place.
     auto *equalizer = makePanel();
     equalizer->setProperty("layoutId", QStringLiteral("equalizer"));
     auto *equalizerLayout = new QVBoxLayout(equalizer);
@@ -299,9 +304,7 @@ QWidget *MainWindow::buildRailColumn()
     for (int i = 0; i < 10; ++i)
         m_equalizerGains.append(qBound(-12, eq.at(i).toInt(0), 12));
 
-    m_accent = m_session.value(QStringLiteral("accent")).toString(kDefaultAccent);
-    if (!QColor(m_accent).isValid())
-        m_accent = kDefaultAccent;
+    m_accent = Theme::validAccent(m_session.value(QStringLiteral("accent")).toString());
     m_appearance = new AppearanceCard(m_accent);
 
     m_railCards = cardSplitter(QStringLiteral("railCards"));
@@ -394,6 +397,7 @@ void MainWindow::connectControls()
     connect(m_playlistCard->clearAction, &QAction::triggered, this, &MainWindow::clearPlaylist);
 
     QTreeWidget *tree = m_playlistCard->playlist;
+    tree->setItemDelegate(new PlaylistDelegate(tree));
     connect(tree, &QTreeWidget::itemDoubleClicked, this,
         [this](QTreeWidgetItem *row) { playItem(row); });
     connect(tree, &QTreeWidget::itemChanged, this, [tree](QTreeWidgetItem *row, int column) {
@@ -513,10 +517,10 @@ void MainWindow::restoreSession()
         const QSize room = screen->availableGeometry().size();
         if (room.width() < width() || room.height() < height()) {
             resize(size().boundedTo(room).expandedTo(minimumSize()));
-            // The side columns start at their narrowest so that the main column keeps room
-            // for the playlist tabs; a saved arrangement is the user's and stays.
+            // The side columns start narrower so that the main column keeps room for the
+            // playlist tabs; a saved arrangement is the user's and stays.
             if (width() < kArtMinWindowWidth && !m_session.contains(QStringLiteral("layoutSizes")))
-                m_columns->setSizes({ 180, 1, 380 });
+                m_columns->setSizes({ kNarrowSidebarWidth, 1, 380 });
         }
     }
 
@@ -702,34 +706,9 @@ bool MainWindow::saveSession()
 
 void MainWindow::applyAccent()
 {
-    const QColor accent(m_accent);
-    for (QPushButton *button : findChildren<QPushButton *>()) {
-        const QVariant swatch = button->property("accentSwatch");
-        if (swatch.isValid())
-            button->setChecked(QColor(swatch.toString()) == accent);
-        if (button->property("smoothBorder").toBool()) {
-            button->setProperty("controlAccent", accent);
-            button->update();
-        }
-    }
+    Theme::applyAccentTo(this, m_accent);
     showPlayState(m_lastStatus.playing);
     showFavouriteState(m_nowPlaying->favouriteButton->isChecked());
-
-    QPalette palette = this->palette();
-    for (QPalette::ColorGroup group :
-        { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
-        palette.setColor(group, QPalette::Base, QColor(0x0b, 0x0d, 0x10));
-        palette.setColor(group, QPalette::AlternateBase, QColor(0x11, 0x13, 0x17));
-        palette.setColor(group, QPalette::Window, QColor(0x10, 0x11, 0x14));
-        palette.setColor(group, QPalette::Button, QColor(0x14, 0x16, 0x1a));
-        for (QPalette::ColorRole role :
-            { QPalette::Text, QPalette::WindowText, QPalette::ButtonText })
-            palette.setColor(group, role, QColor(0xd9, 0xd6, 0xd5));
-        palette.setColor(group, QPalette::Highlight, accent.darker(230));
-        palette.setColor(group, QPalette::HighlightedText, Qt::white);
-    }
-    setPalette(palette);
-    m_playlistCard->playlist->setProperty("selectionAccent", m_accent);
     m_lyrics->setAccent(m_accent);
 }
 
@@ -1045,6 +1024,13 @@ void MainWindow::openMediaDialog()
     addPaths(files, true);
 }
 
+void MainWindow::openFormatDialog(const QString &format)
+{
+    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Open ") + format,
+        QString(), QStringLiteral("Media (*.") + format.toLower() + QStringLiteral(")"));
+    addPaths(files, true);
+}
+
 void MainWindow::openFolderDialog()
 {
     const QString folder
@@ -1124,8 +1110,16 @@ void MainWindow::playItem(QTreeWidgetItem *row)
 
     static const QStringList videoSuffixes
         = { QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("mkv") };
-    if (videoSuffixes.contains(QFileInfo(url.path()).suffix().toLower()))
+    if (videoSuffixes.contains(QFileInfo(url.path()).suffix().toLower())) {
         m_currentIsVideo = true;
+        // The video surface gets its native window only now: while the window has a native
+        // child, the banner overlay over the rail paints black, so an audio-only session
+        // never makes one.
+        if (!m_videoWindowGiven) {
+            m_backend->setVideoWindow(np->videoSurface->winId());
+            m_videoWindowGiven = true;
+        }
+    }
 
     if (!m_backend->open(url))
         setTextIfChanged(np->statusLabel, QStringLiteral("Could not open this media."));

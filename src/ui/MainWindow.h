@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class AppearanceCard;
+class Backdrop;
 class LibraryBrowser;
 class LyricsCard;
 class IMediaBackend;
@@ -111,6 +112,7 @@ private:
 
     void openMediaDialog();
     void openFolderDialog();
+    void openFormatDialog(const QString &format);
     void openUrlDialog();
     void showRowMenu(const QPoint &pos);
     void startTagReading(const QStringList &paths);
@@ -121,6 +123,7 @@ private:
     QJsonObject m_session;
     QString m_accent = QStringLiteral("#ef3048");
 
+    Backdrop *m_backdrop = nullptr;
     WindowHeader *m_header = nullptr;
     SidebarPanel *m_sidebar = nullptr;
     NowPlayingCard *m_nowPlaying = nullptr;
@@ -146,6 +149,7 @@ private:
     qint64 m_pendingResumeMs = 0;
     qint64 m_pendingSeekMs = -1;
     bool m_currentIsVideo = false;
+    bool m_videoWindowGiven = false;
     int m_transcriptGeneration = 0;
     QString m_cachedArtworkUrl;
 

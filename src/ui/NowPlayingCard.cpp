@@ -20,7 +20,7 @@ constexpr int kPlaySide = 56;
 } // namespace
 
 NowPlayingCard::NowPlayingCard(int volume, QWidget *parent)
-    : QFrame(parent)
+    : GlassPanel(parent)
 {
     setObjectName(QStringLiteral("panel"));
     setProperty("layoutId", QStringLiteral("playing"));
@@ -41,7 +41,9 @@ NowPlayingCard::NowPlayingCard(int volume, QWidget *parent)
     artwork->setMinimumSize(kMinArtworkSide, kMinArtworkSide);
     artStack->addWidget(artwork);
     videoSurface = new QWidget;
-    videoSurface->setAttribute(Qt::WA_NativeWindow);
+    // The engine draws into this widget's own native window, made when the first video
+    // opens (MainWindow::playItem); its ancestors stay plain widgets.
+    videoSurface->setAttribute(Qt::WA_DontCreateNativeAncestors);
     videoSurface->setStyleSheet(QStringLiteral("background:black"));
     artStack->addWidget(videoSurface);
     top->addWidget(artStack, 0, Qt::AlignTop);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFrame>
+#include "ui/GlassPanel.h"
 
 class Artwork;
 class QLabel;
@@ -12,7 +12,7 @@ class QWidget;
 // The "playing" card: cover art or video, the now-playing texts, the status row with the
 // seek slider, and the transport row. It only builds and exposes its widgets; the main
 // window drives them from the playback status.
-class NowPlayingCard : public QFrame
+class NowPlayingCard : public GlassPanel
 {
     Q_OBJECT
 

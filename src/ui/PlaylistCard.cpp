@@ -21,7 +21,7 @@ constexpr int kMenuGap = 4; // the actions menu opens this far below its button
 } // namespace
 
 PlaylistCard::PlaylistCard(const QString &libraryRoot, QWidget *parent)
-    : QFrame(parent)
+    : GlassPanel(parent)
 {
     setObjectName(QStringLiteral("panel"));
     setProperty("layoutId", QStringLiteral("playlist"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFrame>
+#include "ui/GlassPanel.h"
 
 class LibraryBrowser;
 class LyricsCard;
@@ -15,7 +15,7 @@ class QWidget;
 
 // The "playlist" card: the tabs PLAYLIST, LIBRARY, VISUALIZER, LYRICS and INFO, with the
 // search field and the playlist actions menu in the tab bar's corner.
-class PlaylistCard : public QFrame
+class PlaylistCard : public GlassPanel
 {
     Q_OBJECT
 

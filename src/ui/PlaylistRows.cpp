@@ -1,6 +1,6 @@
 #include "ui/PlaylistRows.h"
 
-#include "ui/ButtonFactory.h"
+#include "ui/IconService.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,23 +12,15 @@ namespace PlaylistRows {
 
 namespace {
 
-// Built once per suffix: a playlist of thousands of rows shares a handful of icons.
+// One icon per suffix: a playlist of thousands of rows shares a handful of icons.
 QIcon fileTypeIcon(const QString &path)
 {
     static QHash<QString, QIcon> cache;
-    QString suffix;
-    if (isWebUrl(path))
-        suffix = QFileInfo(QUrl(path).path()).suffix().toLower();
-    else
-        suffix = QFileInfo(path).suffix().toLower();
+    const QString suffix = QFileInfo(isWebUrl(path) ? QUrl(path).path() : path).suffix().toLower();
     const auto found = cache.constFind(suffix);
     if (found != cache.constEnd())
         return *found;
-    static const QStringList videoSuffixes
-        = { QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("mkv") };
-    const QIcon icon
-        = uiIcon(videoSuffixes.contains(suffix) ? QStringLiteral("video") : QStringLiteral("music"),
-            kIconColor);
+    const QIcon icon = Icons::suffixIcon(suffix);
     cache.insert(suffix, icon);
     return icon;
 }

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 SidebarPanel::SidebarPanel(const QString &backgroundPath, QWidget *parent)
-    : QFrame(parent)
+    : GlassPanel(parent)
 {
     setObjectName(QStringLiteral("layoutSidebar"));
     setMinimumWidth(180);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFrame>
+#include "ui/GlassPanel.h"
 
 class LibraryFolderTree;
 class QPushButton;
@@ -8,7 +8,7 @@ class QWidget;
 
 // The sidebar column ("layoutSidebar"): navigation and file buttons, the library folder tree
 // and the sidebar background button.
-class SidebarPanel : public QFrame
+class SidebarPanel : public GlassPanel
 {
     Q_OBJECT
 
