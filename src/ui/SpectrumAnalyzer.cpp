@@ -1,0 +1,190 @@
+#include "ui/SpectrumAnalyzer.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kTickMs = 16; // about 60 frames per second
+constexpr float kAttack = 0.72f;
+constexpr float kRelease = 0.14f;
+constexpr float kPeakFallPerTick = 0.025f;
+constexpr float kMoveEpsilon = 0.0001f;
+// Peaks below this are not drawn, so a fallen peak does not sit on the bar stubs.
+constexpr float kPeakVisible = 0.035f;
+constexpr int kBarWidth = 3;
+constexpr int kBarPitch = 5;
+constexpr int kBaselineFromBottom = 7;
+constexpr int kHeadroom = 18; // baseline gap plus room for the peak marks above a full bar
+constexpr int kWidth = SpectrumAnalyzer::kBars * kBarPitch - (kBarPitch - kBarWidth);
+constexpr int kMinHeight = 74;
+
+float clampLevel(float v)
+{
+    // `!(v > 0)` also catches NaN.
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v > 1.0f ? 1.0f : v;
+}
+
+} // namespace
+
+SpectrumAnalyzer::SpectrumAnalyzer(QWidget *parent)
+    : QWidget(parent)
+    , m_timer(new QTimer(this))
+{
+    m_timer->setInterval(kTickMs);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, [this] { tick(); });
+    setMinimumHeight(kMinHeight);
+    setFixedWidth(kWidth);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SpectrumAnalyzer::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (active) {
+        m_timer->start();
+    } else {
+        m_timer->stop();
+        zeroAll();
+    }
+    m_frameDirty = true;
+    update();
+}
+
+void SpectrumAnalyzer::setLevels(const QList<float> &levels)
+{
+    const qsizetype given = levels.size();
+    for (int i = 0; i < kBars; ++i)
+        m_targets[i] = i < given ? clampLevel(levels[i]) : 0.0f;
+}
+
+void SpectrumAnalyzer::reset()
+{
+    zeroAll();
+    m_frameDirty = true;
+    update();
+}
+
+void SpectrumAnalyzer::setAccent(const QString &accent)
+{
+    const QColor colour = QColor::fromString(accent);
+    if (!colour.isValid())
+        return;
+    m_colour = colour;
+    m_frameDirty = true;
+    update();
+}
+
+void SpectrumAnalyzer::zeroAll()
+{
+    m_levels.fill(0.0f);
+    m_peaks.fill(0.0f);
+    m_targets.fill(0.0f);
+}
+
+void SpectrumAnalyzer::tick()
+{
+    bool moved = false;
+    for (int i = 0; i < kBars; ++i) {
+        const float t = m_targets[i];
+        const float l = m_levels[i];
+        const float level = l + (t - l) * (t > l ? kAttack : kRelease);
+        const float peak = std::max(m_peaks[i] - kPeakFallPerTick, level);
+        if (std::abs(level - l) > kMoveEpsilon || std::abs(peak - m_peaks[i]) > kMoveEpsilon)
+            moved = true;
+        m_levels[i] = level;
+        m_peaks[i] = peak;
+    }
+    if (moved) {
+        m_frameDirty = true;
+        if (isVisible())
+            update();
+    }
+}
+
+void SpectrumAnalyzer::rebuildCache(const QSize &size, qreal dpr)
+{
+    m_cacheSize = size;
+    m_cacheDpr = dpr;
+    m_cacheColour = m_colour.rgba();
+
+    const int drawable = std::max(1, size.height() - kHeadroom);
+    QColor light;
+    light.setRgbF(m_colour.redF() * 0.25f + 0.75f, m_colour.greenF() * 0.25f + 0.75f,
+        m_colour.blueF() * 0.25f + 0.75f, 1.0f);
+    const QColor dark = m_colour.darker(220);
+
+    m_atlas = QPixmap(QSize(kBarWidth * drawable, drawable) * dpr);
+    m_atlas.setDevicePixelRatio(dpr);
+    m_atlas.fill(Qt::transparent);
+    QPainter p(&m_atlas);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    for (int h = 1; h <= drawable; ++h) {
+        const int top = drawable - h;
+        QLinearGradient gradient(0, top, 0, drawable);
+        gradient.setColorAt(0.0, light);
+        gradient.setColorAt(0.34, m_colour);
+        gradient.setColorAt(1.0, dark);
+        p.fillRect(QRect(kBarWidth * (h - 1), top, kBarWidth, h), gradient);
+    }
+    p.end();
+
+    m_frame = QPixmap(size * dpr);
+    m_frame.setDevicePixelRatio(dpr);
+    m_frameDirty = true;
+}
+
+void SpectrumAnalyzer::renderFrame()
+{
+    const int height = m_cacheSize.height();
+    const int baseline = height - kBaselineFromBottom;
+    const int drawable = std::max(1, height - kHeadroom);
+    const qreal dpr = m_cacheDpr;
+
+    QColor peakColour;
+    peakColour.setRgbF(m_colour.redF() * 0.25f + 0.75f, m_colour.greenF() * 0.25f + 0.75f,
+        m_colour.blueF() * 0.25f + 0.75f);
+    peakColour.setAlpha(m_active ? 210 : 110);
+    QColor floorColour = m_colour;
+    floorColour.setAlpha(110);
+
+    m_frame.fill(Qt::transparent);
+    QPainter p(&m_frame);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < kBars; ++i) {
+        const int x = kBarPitch * i;
+        const int h = std::clamp(static_cast<int>(drawable * m_levels[i]), 1, drawable);
+        const QRectF source(
+            kBarWidth * (h - 1) * dpr, (drawable - h) * dpr, kBarWidth * dpr, h * dpr);
+        p.drawPixmap(QRectF(x, baseline - h, kBarWidth, h), m_atlas, source);
+        if (m_peaks[i] > kPeakVisible) {
+            const int y = baseline - static_cast<int>(drawable * m_peaks[i]) - 2;
+            p.fillRect(QRect(x, y, kBarWidth, 1), peakColour);
+        }
+    }
+    p.setPen(QPen(floorColour, 1));
+    p.drawLine(0, baseline + 2, width(), baseline + 2);
+    m_frameDirty = false;
+}
+
+void SpectrumAnalyzer::paintEvent(QPaintEvent *)
+{
+    const qreal dpr = devicePixelRatioF();
+    if (size() != m_cacheSize || dpr != m_cacheDpr || m_colour.rgba() != m_cacheColour)
+        rebuildCache(size(), dpr);
+    if (m_frameDirty)
+        renderFrame();
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_frame);
+}
