@@ -111,36 +111,44 @@ void SpectrumAnalyzer::tick()
     }
 }
 
+int SpectrumAnalyzer::device(int logical) const
+{
+    return qRound(logical * m_cacheDpr);
+}
+
 void SpectrumAnalyzer::rebuildCache(const QSize &size, qreal dpr)
 {
     m_cacheSize = size;
     m_cacheDpr = dpr;
     m_cacheColour = m_colour.rgba();
 
+    // Everything is drawn in device pixels with edges rounded from logical ones, so bars stay
+    // crisp and evenly placed at fractional scale factors too.
+    const int baseline = size.height() - kBaselineFromBottom;
     const int drawable = std::max(1, size.height() - kHeadroom);
+    m_atlasColumn = device(kBarWidth) + 1;
     QColor light;
     light.setRgbF(m_colour.redF() * 0.25f + 0.75f, m_colour.greenF() * 0.25f + 0.75f,
         m_colour.blueF() * 0.25f + 0.75f, 1.0f);
     const QColor dark = m_colour.darker(220);
 
-    m_atlas = QPixmap(QSize(kBarWidth * drawable, drawable) * dpr);
-    m_atlas.setDevicePixelRatio(dpr);
+    m_atlas = QPixmap(m_atlasColumn * drawable, std::max(1, device(baseline)));
     m_atlas.fill(Qt::transparent);
     QPainter p(&m_atlas);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     for (int h = 1; h <= drawable; ++h) {
-        const int top = drawable - h;
-        QLinearGradient gradient(0, top, 0, drawable);
+        const int top = device(baseline - h);
+        const int bottom = device(baseline);
+        QLinearGradient gradient(0, top, 0, bottom);
         gradient.setColorAt(0.0, light);
         gradient.setColorAt(0.34, m_colour);
         gradient.setColorAt(1.0, dark);
-        p.fillRect(QRect(kBarWidth * (h - 1), top, kBarWidth, h), gradient);
+        p.fillRect(QRect(m_atlasColumn * (h - 1), top, m_atlasColumn, bottom - top), gradient);
     }
     p.end();
 
-    m_frame = QPixmap(size * dpr);
-    m_frame.setDevicePixelRatio(dpr);
+    m_frame = QPixmap(std::max(1, device(size.width())), std::max(1, device(size.height())));
     m_frameDirty = true;
 }
 
@@ -149,7 +157,6 @@ void SpectrumAnalyzer::renderFrame()
     const int height = m_cacheSize.height();
     const int baseline = height - kBaselineFromBottom;
     const int drawable = std::max(1, height - kHeadroom);
-    const qreal dpr = m_cacheDpr;
 
     QColor peakColour;
     peakColour.setRgbF(m_colour.redF() * 0.25f + 0.75f, m_colour.greenF() * 0.25f + 0.75f,
@@ -162,19 +169,20 @@ void SpectrumAnalyzer::renderFrame()
     QPainter p(&m_frame);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
+    const int bottom = device(baseline);
     for (int i = 0; i < kBars; ++i) {
-        const int x = kBarPitch * i;
+        const int left = device(kBarPitch * i);
+        const int barWidth = device(kBarPitch * i + kBarWidth) - left;
         const int h = std::clamp(static_cast<int>(drawable * m_levels[i]), 1, drawable);
-        const QRectF source(
-            kBarWidth * (h - 1) * dpr, (drawable - h) * dpr, kBarWidth * dpr, h * dpr);
-        p.drawPixmap(QRectF(x, baseline - h, kBarWidth, h), m_atlas, source);
+        const int top = device(baseline - h);
+        p.drawPixmap(left, top, m_atlas, m_atlasColumn * (h - 1), top, barWidth, bottom - top);
         if (m_peaks[i] > kPeakVisible) {
             const int y = baseline - static_cast<int>(drawable * m_peaks[i]) - 2;
-            p.fillRect(QRect(x, y, kBarWidth, 1), peakColour);
+            p.fillRect(QRect(left, device(y), barWidth, device(y + 1) - device(y)), peakColour);
         }
     }
-    p.setPen(QPen(floorColour, 1));
-    p.drawLine(0, baseline + 2, width(), baseline + 2);
+    const int floorY = device(baseline + 2);
+    p.fillRect(QRect(0, floorY, m_frame.width(), device(baseline + 3) - floorY), floorColour);
     m_frameDirty = false;
 }
 
@@ -186,5 +194,5 @@ void SpectrumAnalyzer::paintEvent(QPaintEvent *)
     if (m_frameDirty)
         renderFrame();
     QPainter p(this);
-    p.drawPixmap(0, 0, m_frame);
+    p.drawPixmap(QRectF(rect()), m_frame, QRectF(m_frame.rect()));
 }

@@ -47,6 +47,7 @@ private:
     void zeroAll();
     void rebuildCache(const QSize &size, qreal dpr);
     void renderFrame();
+    int device(int logical) const;
 
     std::array<float, kBars> m_levels {};
     std::array<float, kBars> m_peaks {};
@@ -55,8 +56,9 @@ private:
     bool m_active = false;
     QColor m_colour { 0xef, 0x30, 0x48 };
 
-    // Painting cache. The atlas holds one pre-drawn gradient bar for every possible height
-    // (column h-1 is a bar h pixels high, bottom-aligned), so a frame is 64 blits and no
+    // Painting cache, in device pixels. The atlas holds one pre-drawn gradient bar for every
+    // possible height (column h-1 is a bar h pixels high, bottom-aligned), so a frame is 64
+    // blits and no
     // gradient objects are built while animating. The frame holds the last full picture and
     // is redrawn only when a bar moved; other repaints (the glass behind us) just blit it.
     QPixmap m_atlas;
@@ -64,5 +66,6 @@ private:
     QSize m_cacheSize;
     qreal m_cacheDpr = 0.0;
     QRgb m_cacheColour = 0;
+    int m_atlasColumn = 0;
     bool m_frameDirty = true;
 };
