@@ -469,7 +469,7 @@ void LibVlcMediaBackend::startAnalysis(const QUrl &url)
 {
     stopAnalysis();
     clearSpectrum();
-    libvlc_media_player_t *player = libvlc_media_player_new(m_instance);
+    libvlc_media_player_t *player = createAnalysisPlayer();
     if (!player)
         return;
     libvlc_media_t *media = makeMedia(url);
@@ -486,6 +486,11 @@ void LibVlcMediaBackend::startAnalysis(const QUrl &url)
         &LibVlcMediaBackend::flushCallback, nullptr, this);
     m_analysisPlayer = player;
     libvlc_media_player_play(player);
+}
+
+libvlc_media_player_t *LibVlcMediaBackend::createAnalysisPlayer()
+{
+    return libvlc_media_player_new(m_instance);
 }
 
 void LibVlcMediaBackend::stopAnalysis()

@@ -1,0 +1,226 @@
+// The spectrum the backend hands out while real media plays: a silent second player decodes
+// the same file into PCM callbacks, and the poll releases the bands in step with the clock.
+#include "playback/LibVlcMediaBackend.h"
+#include "TestMedia.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// The band covering bins 44 to 48 (950 to 1030 Hz), where a 1 kHz tone lands.
+constexpr int kToneBand = 36;
+
+struct Stamped
+{
+    qint64 atMs;
+    MediaStatus status;
+};
+
+struct StatusLog
+{
+    explicit StatusLog(IMediaBackend &backend)
+    {
+        clock.start();
+        QObject::connect(&backend, &IMediaBackend::changed, &backend, [this](const MediaStatus &s) {
+            statuses.append({ clock.elapsed(), s });
+        });
+    }
+    QElapsedTimer clock;
+    QList<Stamped> statuses;
+};
+
+bool silent(const MediaStatus &s)
+{
+    return std::all_of(s.spectrum.begin(), s.spectrum.end(), [](float v) { return v == 0.0f; });
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+bool toneShowing(const StatusLog &log, qsizetype from = 0)
+{
+    for (qsizetype i = from; i < log.statuses.size(); ++i)
+        if (log.statuses[i].status.spectrum.value(kToneBand) > 0.9f)
+            return true;
+    return false;
+}
+
+QUrl fixtureUrl(const QString &name)
+{
+    return QUrl::fromLocalFile(fixturePath(name));
+}
+
+// A backend whose analysis player cannot be made.
+class NoAnalysisBackend : public LibVlcMediaBackend
+{
+public:
+    using LibVlcMediaBackend::LibVlcMediaBackend;
+
+protected:
+    libvlc_media_player_t *createAnalysisPlayer() override { return nullptr; }
+};
+
+} // namespace
+
+class AudioTapTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void toneShowsInItsBand();
+    void bandsEmptyPromptly_data();
+    void bandsEmptyPromptly();
+    void silenceGivesZeroBands();
+    void playsOnWithoutAnalysisPlayer();
+};
+
+void AudioTapTest::toneShowsInItsBand()
+{
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone1k-fullscale.wav"))));
+    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000));
+    // Give it a second of playing statuses and look at every one that carries bands.
+    QTest::qWait(1000);
+    int withBands = 0;
+    for (const Stamped &entry : std::as_const(log.statuses)) {
+        const MediaStatus &s = entry.status;
+        QCOMPARE(s.spectrum.size(), 64);
+        for (float v : s.spectrum)
+            QVERIFY(v >= 0.0f && v <= 1.0f);
+        if (silent(s))
+            continue;
+        ++withBands;
+        QVERIFY(s.playing);
+        QVERIFY2(s.spectrum[kToneBand] > 0.9f, qPrintable(QString::number(s.spectrum[kToneBand])));
+        for (int far : { 5, 15, 25, 55, 63 })
+            QVERIFY2(s.spectrum[far] < 0.3f,
+                qPrintable(QStringLiteral("band %1: %2").arg(far).arg(s.spectrum[far])));
+    }
+    // About 30 statuses a second, nearly all with fresh bands.
+    QVERIFY2(withBands > 20, qPrintable(QString::number(withBands)));
+}
+
+enum class Action { Pause, Seek, Stop };
+
+void AudioTapTest::bandsEmptyPromptly_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::newRow("pause") << Action::Pause;
+    QTest::newRow("seek") << Action::Seek;
+    QTest::newRow("stop") << Action::Stop;
+}
+
+void AudioTapTest::bandsEmptyPromptly()
+{
+    QFETCH(Action, action);
+
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone1k-fullscale.wav"))));
+    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000));
+    QTest::qWait(500);
+    QVERIFY(!silent(log.statuses.last().status));
+
+    const qsizetype before = log.statuses.size();
+    const qint64 actionAt = log.clock.elapsed();
+    switch (action) {
+    case Action::Pause:
+        backend.togglePause();
+        break;
+    case Action::Seek:
+        backend.seek(5000);
+        break;
+    case Action::Stop:
+        backend.stop();
+        break;
+    }
+    QVERIFY(waitFor([&] { return log.statuses.size() > before + 3; }, 5000));
+    qsizetype firstSilent = -1;
+    for (qsizetype i = before; i < log.statuses.size() && firstSilent < 0; ++i)
+        if (silent(log.statuses[i].status))
+            firstSilent = i;
+    QVERIFY(firstSilent >= 0);
+    const qint64 emptiedAfter = log.statuses[firstSilent].atMs - actionAt;
+    qInfo("bands empty %lld ms after the call", emptiedAfter);
+    QVERIFY2(emptiedAfter <= 150, qPrintable(QString::number(emptiedAfter)));
+
+    if (action == Action::Seek) {
+        // The tone goes on from the new position, and so do its bands.
+        const qsizetype afterSeek = log.statuses.size();
+        QVERIFY(waitFor([&] { return toneShowing(log, afterSeek); }, 10000));
+        QVERIFY(log.statuses.last().status.positionMs >= 5000);
+        return;
+    }
+
+    // Paused or stopped, the bands stay empty.
+    QTest::qWait(600);
+    for (qsizetype i = firstSilent; i < log.statuses.size(); ++i)
+        QVERIFY2(silent(log.statuses[i].status), qPrintable(log.statuses[i].status.stateText));
+    QVERIFY(!log.statuses.last().status.playing);
+
+    if (action == Action::Pause) {
+        const qsizetype resumedFrom = log.statuses.size();
+        backend.togglePause();
+        QVERIFY(waitFor([&] { return toneShowing(log, resumedFrom); }, 10000));
+    }
+}
+
+void AudioTapTest::silenceGivesZeroBands()
+{
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("silence4s.wav"))));
+    QVERIFY(waitFor(
+        [&] {
+            return !log.statuses.isEmpty() && log.statuses.last().status.playing
+                && log.statuses.last().status.positionMs > 1500;
+        },
+        15000));
+    for (const Stamped &entry : std::as_const(log.statuses))
+        QVERIFY(silent(entry.status));
+}
+
+void AudioTapTest::playsOnWithoutAnalysisPlayer()
+{
+    NoAnalysisBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone1k-fullscale.wav"))));
+    QVERIFY(waitFor(
+        [&] {
+            return !log.statuses.isEmpty() && log.statuses.last().status.playing
+                && log.statuses.last().status.positionMs > 1500;
+        },
+        15000));
+    for (const Stamped &entry : std::as_const(log.statuses)) {
+        QCOMPARE(entry.status.spectrum.size(), 64);
+        QVERIFY(silent(entry.status));
+        QVERIFY(!entry.status.failed);
+    }
+    // Pause, seek and stop still work without it.
+    backend.togglePause();
+    QVERIFY(waitFor(
+        [&] { return log.statuses.last().status.stateText == QStringLiteral("Paused"); }, 5000));
+    backend.togglePause();
+    backend.seek(6000);
+    QVERIFY(waitFor([&] { return log.statuses.last().status.positionMs >= 6000; }, 5000));
+    backend.stop();
+    QVERIFY(waitFor(
+        [&] { return log.statuses.last().status.stateText == QStringLiteral("Stopped"); }, 5000));
+}
+
+QTEST_MAIN(AudioTapTest)
+#include "tst_audiotap.moc"
