@@ -130,10 +130,15 @@ void SpectrumAnalyzer::rebuildCache(const QSize &size, qreal dpr)
     QColor light;
     light.setRgbF(m_colour.redF() * 0.25f + 0.75f, m_colour.greenF() * 0.25f + 0.75f,
         m_colour.blueF() * 0.25f + 0.75f, 1.0f);
-    const QColor dark = m_colour.darker(220);
+    QColor mid = m_colour;
+    mid.setAlpha(255);
+    QColor dark = m_colour.darker(220);
+    dark.setAlpha(255);
 
     m_atlas = QPixmap(m_atlasColumn * drawable, std::max(1, device(baseline)));
-    m_atlas.fill(Qt::transparent);
+    // Only the bars' own opaque pixels are ever copied out, so the atlas needs no alpha
+    // channel, and blitting from it is a plain copy rather than a blend.
+    m_atlas.fill(Qt::black);
     QPainter p(&m_atlas);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
@@ -142,7 +147,7 @@ void SpectrumAnalyzer::rebuildCache(const QSize &size, qreal dpr)
         const int bottom = device(baseline);
         QLinearGradient gradient(0, top, 0, bottom);
         gradient.setColorAt(0.0, light);
-        gradient.setColorAt(0.34, m_colour);
+        gradient.setColorAt(0.34, mid);
         gradient.setColorAt(1.0, dark);
         p.fillRect(QRect(m_atlasColumn * (h - 1), top, m_atlasColumn, bottom - top), gradient);
     }
@@ -152,7 +157,7 @@ void SpectrumAnalyzer::rebuildCache(const QSize &size, qreal dpr)
     m_frameDirty = true;
 }
 
-void SpectrumAnalyzer::renderFrame()
+void SpectrumAnalyzer::paintBars(QPainter &p)
 {
     const int height = m_cacheSize.height();
     const int baseline = height - kBaselineFromBottom;
@@ -165,8 +170,10 @@ void SpectrumAnalyzer::renderFrame()
     QColor floorColour = m_colour;
     floorColour.setAlpha(110);
 
-    m_frame.fill(Qt::transparent);
-    QPainter p(&m_frame);
+    // Bars are blitted in device pixels, so the painter works unscaled for this part.
+    p.save();
+    p.resetTransform();
+    p.scale(1.0 / m_cacheDpr, 1.0 / m_cacheDpr);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     const int bottom = device(baseline);
@@ -182,8 +189,9 @@ void SpectrumAnalyzer::renderFrame()
         }
     }
     const int floorY = device(baseline + 2);
-    p.fillRect(QRect(0, floorY, m_frame.width(), device(baseline + 3) - floorY), floorColour);
-    m_frameDirty = false;
+    p.fillRect(QRect(0, floorY, device(m_cacheSize.width()), device(baseline + 3) - floorY),
+        floorColour);
+    p.restore();
 }
 
 void SpectrumAnalyzer::paintEvent(QPaintEvent *)
@@ -191,8 +199,6 @@ void SpectrumAnalyzer::paintEvent(QPaintEvent *)
     const qreal dpr = devicePixelRatioF();
     if (size() != m_cacheSize || dpr != m_cacheDpr || m_colour.rgba() != m_cacheColour)
         rebuildCache(size(), dpr);
-    if (m_frameDirty)
-        renderFrame();
     QPainter p(this);
-    p.drawPixmap(QRectF(rect()), m_frame, QRectF(m_frame.rect()));
+    paintBars(p);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 
+class QPainter;
 class QTimer;
 
 // The bar visualizer: 64 bars with falling peak marks in the accent colour. It does no signal
@@ -46,7 +47,7 @@ private:
     void tick();
     void zeroAll();
     void rebuildCache(const QSize &size, qreal dpr);
-    void renderFrame();
+    void paintBars(QPainter &painter);
     int device(int logical) const;
 
     std::array<float, kBars> m_levels {};
