@@ -56,7 +56,6 @@ void SpectrumAnalyzer::setActive(bool active)
         m_timer->stop();
         zeroAll();
     }
-    m_frameDirty = true;
     update();
 }
 
@@ -70,7 +69,6 @@ void SpectrumAnalyzer::setLevels(const QList<float> &levels)
 void SpectrumAnalyzer::reset()
 {
     zeroAll();
-    m_frameDirty = true;
     update();
 }
 
@@ -80,7 +78,6 @@ void SpectrumAnalyzer::setAccent(const QString &accent)
     if (!colour.isValid())
         return;
     m_colour = colour;
-    m_frameDirty = true;
     update();
 }
 
@@ -104,11 +101,8 @@ void SpectrumAnalyzer::tick()
         m_levels[i] = level;
         m_peaks[i] = peak;
     }
-    if (moved) {
-        m_frameDirty = true;
-        if (isVisible())
-            update();
-    }
+    if (moved && isVisible())
+        update();
 }
 
 int SpectrumAnalyzer::device(int logical) const
@@ -152,9 +146,6 @@ void SpectrumAnalyzer::rebuildCache(const QSize &size, qreal dpr)
         p.fillRect(QRect(m_atlasColumn * (h - 1), top, m_atlasColumn, bottom - top), gradient);
     }
     p.end();
-
-    m_frame = QPixmap(std::max(1, device(size.width())), std::max(1, device(size.height())));
-    m_frameDirty = true;
 }
 
 void SpectrumAnalyzer::paintBars(QPainter &p)

@@ -57,16 +57,13 @@ private:
     bool m_active = false;
     QColor m_colour { 0xef, 0x30, 0x48 };
 
-    // Painting cache, in device pixels. The atlas holds one pre-drawn gradient bar for every
-    // possible height (column h-1 is a bar h pixels high, bottom-aligned), so a frame is 64
-    // blits and no
-    // gradient objects are built while animating. The frame holds the last full picture and
-    // is redrawn only when a bar moved; other repaints (the glass behind us) just blit it.
+    // Painting cache, rebuilt when the size, the device pixel ratio or the colour changes.
+    // The atlas holds one pre-drawn gradient bar, in device pixels, for every possible bar
+    // height (column h-1 is a bar h pixels high, standing on the baseline), so a frame is 64
+    // small copies out of it and no gradient is built while animating.
     QPixmap m_atlas;
-    QPixmap m_frame;
     QSize m_cacheSize;
     qreal m_cacheDpr = 0.0;
     QRgb m_cacheColour = 0;
     int m_atlasColumn = 0;
-    bool m_frameDirty = true;
 };
