@@ -21,3 +21,8 @@ ff -f lavfi -i "anoisesrc=color=pink:amplitude=0.2:seed=7:sample_rate=44100:dura
    -f lavfi -i "aevalsrc=0.3*sin(2*PI*(100*t+40*t*t)):s=44100:d=60" \
    -filter_complex "[0][1]amix=inputs=2:normalize=0,aformat=channel_layouts=stereo" \
    -c:a libmp3lame -b:a 192k -metadata title="Bench Sixty" bench60s.mp3
+
+# Two seconds of silence, then three of the full-scale 1 kHz tone: shows whether the bands
+# are in step with what is heard.
+ff -f lavfi -i "aevalsrc=if(gte(t\,2)\,0.99997*sin(2*PI*1000*t)\,0)|if(gte(t\,2)\,0.99997*sin(2*PI*1000*t)\,0):s=44100:d=5" \
+   -c:a pcm_s16le silence-then-tone.wav

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void toneShowsInItsBand();
     void bandsEmptyPromptly_data();
     void bandsEmptyPromptly();
+    void bandsKeepStepWithPlayback();
+    void newMediaReplacesTheAnalysis();
     void silenceGivesZeroBands();
     void playsOnWithoutAnalysisPlayer();
 };
@@ -177,6 +179,53 @@ void AudioTapTest::bandsEmptyPromptly()
         backend.togglePause();
         QVERIFY(waitFor([&] { return toneShowing(log, resumedFrom); }, 10000));
     }
+}
+
+void AudioTapTest::bandsKeepStepWithPlayback()
+{
+    // Two seconds of silence, then the tone: its band lights when playback reaches the tone,
+    // not when the analysis player has decoded it (which is well ahead).
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("silence-then-tone.wav"))));
+    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000));
+    const auto lit = std::find_if(log.statuses.begin(), log.statuses.end(),
+        [](const Stamped &e) { return e.status.spectrum.value(kToneBand) > 0.5f; });
+    QVERIFY(lit != log.statuses.end());
+    const auto started = std::find_if(log.statuses.begin(), log.statuses.end(),
+        [](const Stamped &e) { return e.status.playing; });
+    QVERIFY(started != log.statuses.end());
+    // The engine's position moves in steps of about 250 ms, so compare wall-clock time since
+    // playback started as well.
+    const qint64 sinceStart = lit->atMs - started->atMs;
+    qInfo("tone band lit at position %lld ms, %lld ms after playback started",
+        lit->status.positionMs, sinceStart);
+    QVERIFY2(lit->status.positionMs >= 1500 && lit->status.positionMs <= 2500,
+        qPrintable(QString::number(lit->status.positionMs)));
+    QVERIFY2(sinceStart >= 1600 && sinceStart <= 2600, qPrintable(QString::number(sinceStart)));
+}
+
+void AudioTapTest::newMediaReplacesTheAnalysis()
+{
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone1k-fullscale.wav"))));
+    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000));
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("noise6s.wav"))));
+    const qsizetype opened = log.statuses.size();
+    // Noise fills every band about evenly; the tone's band no longer stands out.
+    QVERIFY(waitFor(
+        [&] {
+            const MediaStatus &s = log.statuses.last().status;
+            return log.statuses.size() > opened && s.playing && s.spectrum[60] > 0.3f;
+        },
+        15000));
+    QTest::qWait(500);
+    const MediaStatus &s = log.statuses.last().status;
+    QVERIFY2(s.spectrum[kToneBand] < s.spectrum[60] + 0.2f,
+        qPrintable(QStringLiteral("%1 vs %2").arg(s.spectrum[kToneBand]).arg(s.spectrum[60])));
+    for (qsizetype i = opened; i < log.statuses.size(); ++i)
+        QVERIFY(log.statuses[i].status.spectrum[kToneBand] < 0.9f);
 }
 
 void AudioTapTest::silenceGivesZeroBands()
