@@ -4,6 +4,9 @@
 #include "TestMedia.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <algorithm>
@@ -63,6 +66,47 @@ QUrl fixtureUrl(const QString &name)
     return QUrl::fromLocalFile(fixturePath(name));
 }
 
+// Serves one file over plain HTTP on 127.0.0.1 and counts the requests for it.
+class FileServer : public QTcpServer
+{
+public:
+    explicit FileServer(const QString &path)
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            m_body = file.readAll();
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
+            }
+        });
+    }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/tone.wav").arg(serverPort()));
+    }
+    int requests = 0;
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        QByteArray &pending = m_pending[socket];
+        pending += socket->readAll();
+        if (!pending.contains("\r\n\r\n"))
+            return;
+        ++requests;
+        pending.clear();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nAccept-Ranges: none\r\n"
+                      "Connection: close\r\nContent-Length: "
+            + QByteArray::number(m_body.size()) + "\r\n\r\n");
+        socket->write(m_body);
+        socket->disconnectFromHost();
+    }
+    QByteArray m_body;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+};
+
 // A backend whose analysis player cannot be made.
 class NoAnalysisBackend : public LibVlcMediaBackend
 {
@@ -85,6 +129,7 @@ private Q_SLOTS:
     void bandsEmptyPromptly();
     void bandsKeepStepWithPlayback();
     void newMediaReplacesTheAnalysis();
+    void webStreamIsAnalysedToo();
     void silenceGivesZeroBands();
     void playsOnWithoutAnalysisPlayer();
 };
@@ -226,6 +271,20 @@ void AudioTapTest::newMediaReplacesTheAnalysis()
         qPrintable(QStringLiteral("%1 vs %2").arg(s.spectrum[kToneBand]).arg(s.spectrum[60])));
     for (qsizetype i = opened; i < log.statuses.size(); ++i)
         QVERIFY(log.statuses[i].status.spectrum[kToneBand] < 0.9f);
+}
+
+void AudioTapTest::webStreamIsAnalysedToo()
+{
+    // For a web URL the analysis player fetches the media a second time.
+    FileServer server(fixturePath(QStringLiteral("tone1k-fullscale.wav")));
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    QVERIFY(backend.open(server.url()));
+    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000));
+    QVERIFY2(server.requests >= 2, qPrintable(QString::number(server.requests)));
+    backend.togglePause();
+    QVERIFY(waitFor([&] { return silent(log.statuses.last().status); }, 1000));
 }
 
 void AudioTapTest::silenceGivesZeroBands()
