@@ -181,15 +181,20 @@ void EqualizerTest::changesWhatIsHeard_data()
     QTest::addColumn<double>("maxLowGainDb");
     QTest::addColumn<double>("maxTopChangeDb");
     QTest::addColumn<double>("maxLoudnessChangeDb");
+    QTest::addColumn<bool>("recreateEngine");
 
     // Low: analyzer bands 1 to 4 (43 to 107 Hz), around the 60 Hz slider. Top: bands 56 to
     // 63 (10 to 18 kHz), where "Bass Boost" leaves every slider at 0.
     QTest::newRow("flat on is as loud as off")
-        << true << presetGains(QStringLiteral("Flat")) << -0.5 << 0.5 << 0.5 << 0.5;
+        << true << presetGains(QStringLiteral("Flat")) << -0.5 << 0.5 << 0.5 << 0.5 << false;
     QTest::newRow("bass boost raises the lows only")
-        << true << presetGains(QStringLiteral("Bass Boost")) << 4.0 << 7.0 << 1.0 << 99.0;
+        << true << presetGains(QStringLiteral("Bass Boost")) << 4.0 << 7.0 << 1.0 << 99.0 << false;
     QTest::newRow("sliders while off change nothing")
-        << false << presetGains(QStringLiteral("Bass Boost")) << -0.5 << 0.5 << 0.5 << 0.5;
+        << false << presetGains(QStringLiteral("Bass Boost")) << -0.5 << 0.5 << 0.5 << 0.5 << false;
+    // A subtitle style change re-creates the engine at the next open; the equalizer must
+    // come back with it.
+    QTest::newRow("bass boost survives an engine re-creation")
+        << true << presetGains(QStringLiteral("Bass Boost")) << 4.0 << 7.0 << 1.0 << 99.0 << true;
 }
 
 void EqualizerTest::changesWhatIsHeard()
@@ -200,10 +205,23 @@ void EqualizerTest::changesWhatIsHeard()
     QFETCH(double, maxLowGainDb);
     QFETCH(double, maxTopChangeDb);
     QFETCH(double, maxLoudnessChangeDb);
+    QFETCH(bool, recreateEngine);
 
-    const Pcm pcm = render(QStringLiteral("noise6s.wav"),
+    int generation = 0;
+    const Pcm pcm = render(
+        QStringLiteral("noise6s.wav"),
         m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".wav")),
-        [&](LibVlcMediaBackend &backend) { backend.setEqualizer(enabled, gains); });
+        [&](LibVlcMediaBackend &backend) {
+            backend.setEqualizer(enabled, gains);
+            if (recreateEngine) {
+                QVERIFY(waitFor([&] { return backend.hasEngine(); }, 5000));
+                SubtitleStyle style;
+                style.fontSize = 24;
+                backend.setSubtitleStyle(style);
+            }
+        },
+        0, [&](LibVlcMediaBackend &backend) { generation = backend.engineGeneration(); });
+    QCOMPARE(generation, recreateEngine ? 2 : 1);
     QCOMPARE(pcm.rate, 44100);
     const qsizetype frames = std::min(pcm.left.size(), m_reference.left.size());
     QVERIFY(frames > 44100 * 5);
