@@ -26,3 +26,9 @@ ff -f lavfi -i "anoisesrc=color=pink:amplitude=0.2:seed=7:sample_rate=44100:dura
 # are in step with what is heard.
 ff -f lavfi -i "aevalsrc=if(gte(t\,2)\,0.99997*sin(2*PI*1000*t)\,0)|if(gte(t\,2)\,0.99997*sin(2*PI*1000*t)\,0):s=44100:d=5" \
    -c:a pcm_s16le silence-then-tone.wav
+
+# A 4 s video whose sound (the full-scale 1 kHz tone) stops after 2 s: the picture goes on
+# without fresh audio, and the bands must not freeze on the last tone.
+ff -f lavfi -i "testsrc=size=320x240:rate=25:duration=4" \
+   -f lavfi -i "aevalsrc=0.99997*sin(2*PI*1000*t)|0.99997*sin(2*PI*1000*t):s=44100:d=2" \
+   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a flac audio-stops-early.mkv

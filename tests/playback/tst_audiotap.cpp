@@ -129,6 +129,7 @@ private Q_SLOTS:
     void bandsEmptyPromptly();
     void bandsKeepStepWithPlayback();
     void newMediaReplacesTheAnalysis();
+    void bandsFallWhenTheSoundStops();
     void webStreamIsAnalysedToo();
     void silenceGivesZeroBands();
     void playsOnWithoutAnalysisPlayer();
@@ -271,6 +272,39 @@ void AudioTapTest::newMediaReplacesTheAnalysis()
         qPrintable(QStringLiteral("%1 vs %2").arg(s.spectrum[kToneBand]).arg(s.spectrum[60])));
     for (qsizetype i = opened; i < log.statuses.size(); ++i)
         QVERIFY(log.statuses[i].status.spectrum[kToneBand] < 0.9f);
+}
+
+void AudioTapTest::bandsFallWhenTheSoundStops()
+{
+    // The picture plays on for two seconds after the sound ends: no fresh spectra arrive,
+    // and within 150 ms the last tone's bands must give way to zeros.
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("audio-stops-early.mkv"))));
+    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000));
+    QVERIFY(waitFor(
+        [&] {
+            return std::any_of(log.statuses.begin(), log.statuses.end(),
+                [](const Stamped &e) { return e.status.ended; });
+        },
+        15000));
+    const auto started = std::find_if(log.statuses.begin(), log.statuses.end(),
+        [](const Stamped &e) { return e.status.playing; });
+    qsizetype lastLit = -1;
+    for (qsizetype i = 0; i < log.statuses.size(); ++i)
+        if (!silent(log.statuses[i].status))
+            lastLit = i;
+    QVERIFY(lastLit >= 0);
+    const qint64 litFor = log.statuses[lastLit].atMs - started->atMs;
+    qsizetype silentWhilePlaying = 0;
+    for (qsizetype i = lastLit + 1; i < log.statuses.size(); ++i)
+        silentWhilePlaying += log.statuses[i].status.playing ? 1 : 0;
+    qInfo("bands shown for %lld ms of playing, then %lld silent statuses while the picture "
+          "went on",
+        litFor, qint64(silentWhilePlaying));
+    // The sound lasts 2 s; give the start-up and the poll some slack, not seconds.
+    QVERIFY2(litFor <= 2400, qPrintable(QString::number(litFor)));
+    QVERIFY2(silentWhilePlaying >= 30, qPrintable(QString::number(silentWhilePlaying)));
 }
 
 void AudioTapTest::webStreamIsAnalysedToo()
