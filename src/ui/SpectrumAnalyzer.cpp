@@ -180,8 +180,8 @@ void SpectrumAnalyzer::paintBars(QPainter &p)
         }
     }
     const int floorY = device(baseline + 2);
-    p.fillRect(QRect(0, floorY, device(m_cacheSize.width()), device(baseline + 3) - floorY),
-        floorColour);
+    p.fillRect(
+        QRect(0, floorY, device(m_cacheSize.width()), device(baseline + 3) - floorY), floorColour);
     p.restore();
 }
 
