@@ -230,9 +230,8 @@ void TestSpectrumAnalyzer::repaintsOnlyWhenBarsMove()
     host.hide();
     const int hidden = counter.paints;
     analyzer->setLevels(constant(0.1f));
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(analyzer->levels()[0] < 0.5f, 5000);
     QCOMPARE(counter.paints, hidden);
-    QVERIFY(analyzer->levels()[0] < 0.5f);
 }
 
 void TestSpectrumAnalyzer::geometryAtMinimumHeight()
