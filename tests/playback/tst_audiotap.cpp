@@ -130,6 +130,7 @@ private Q_SLOTS:
     void bandsKeepStepWithPlayback();
     void newMediaReplacesTheAnalysis();
     void bandsFallWhenTheSoundStops();
+    void survivesRapidReopening();
     void webStreamIsAnalysedToo();
     void silenceGivesZeroBands();
     void playsOnWithoutAnalysisPlayer();
@@ -305,6 +306,28 @@ void AudioTapTest::bandsFallWhenTheSoundStops()
     // The sound lasts 2 s; give the start-up and the poll some slack, not seconds.
     QVERIFY2(litFor <= 2400, qPrintable(QString::number(litFor)));
     QVERIFY2(silentWhilePlaying >= 30, qPrintable(QString::number(silentWhilePlaying)));
+}
+
+void AudioTapTest::survivesRapidReopening()
+{
+    // Every open stops and releases the previous analysis player while its audio thread may
+    // be inside a callback; a quick run of opens, pauses and seeks must neither hang nor
+    // crash, and the last media must show its own bands.
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    const QStringList files { QStringLiteral("noise6s.wav"), QStringLiteral("tone2s.mp3"),
+        QStringLiteral("silence4s.wav"), QStringLiteral("tone1k-fullscale.wav") };
+    for (int round = 0; round < 16; ++round) {
+        QVERIFY(backend.open(fixtureUrl(files[round % files.size()])));
+        QTest::qWait(20 + (round % 3) * 30);
+        if (round % 4 == 1)
+            backend.togglePause();
+        if (round % 5 == 2)
+            backend.seek(500);
+    }
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone1k-fullscale.wav"))));
+    const qsizetype from = log.statuses.size();
+    QVERIFY(waitFor([&] { return toneShowing(log, from); }, 15000));
 }
 
 void AudioTapTest::webStreamIsAnalysedToo()
