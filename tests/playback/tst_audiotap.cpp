@@ -181,8 +181,10 @@ void AudioTapTest::bandsEmptyPromptly()
     StatusLog log(backend);
     QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone1k-fullscale.wav"))));
     QVERIFY(waitFor([&] { return toneShowing(log); }, 15000));
+    // Still showing just before the call (a single status may be empty when the poll met the
+    // audio thread inside its callback, so look at the last few).
     QTest::qWait(500);
-    QVERIFY(!silent(log.statuses.last().status));
+    QVERIFY(toneShowing(log, log.statuses.size() - 5));
 
     const qsizetype before = log.statuses.size();
     const qint64 actionAt = log.clock.elapsed();

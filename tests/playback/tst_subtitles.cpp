@@ -26,15 +26,17 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 
 const QByteArray kCue = "1\n00:00:00,500 --> 00:00:02,500\nAdded line\n\n";
 
-// An SRT file of exactly `size` bytes: one cue, then blank lines.
+// An SRT file of exactly `size` bytes: one cue, then filler lines of 1 KiB that are no cue
+// (few lines, so that the engine reads even 8 MiB quickly).
 bool writeSrt(const QString &path, qint64 size)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QByteArray bytes = kCue;
-    if (size > bytes.size())
-        bytes.append(QByteArray(size - bytes.size(), '\n'));
+    const QByteArray filler = QByteArray(1023, 'x') + '\n';
+    while (bytes.size() < size)
+        bytes.append(filler);
     return file.write(bytes.left(size)) == size;
 }
 
@@ -65,6 +67,8 @@ void SubtitlesTest::init()
     QVERIFY(m_backend->open(QUrl::fromLocalFile(fixturePath(QStringLiteral("twosubs.mkv")))));
     // The tracks are known once the demuxer has created them.
     QVERIFY(waitFor([this] { return m_backend->subtitleTracks().size() >= 2; }, 15000));
+    // The video is 3 s long; paused, it stays open for as long as a test needs.
+    m_backend->togglePause();
 }
 
 void SubtitlesTest::cleanup()
@@ -132,12 +136,16 @@ void SubtitlesTest::addSubtitleFile()
     // Pick a track first: the engine chooses its default one a moment after the tracks appear.
     const int trackBefore = m_backend->subtitleTracks().first().id;
     QVERIFY(m_backend->setSubtitleTrack(trackBefore));
+    QElapsedTimer loading;
+    loading.start();
     QCOMPARE(m_backend->addSubtitleFile(path), accepted);
     if (accepted) {
         // The added file becomes a third track and is shown at once.
-        QVERIFY(waitFor([this] { return m_backend->subtitleTracks().size() == 3; }, 10000));
+        // The engine takes a few seconds to read the 8 MiB one.
+        QVERIFY(waitFor([this] { return m_backend->subtitleTracks().size() == 3; }, 30000));
         const int added = m_backend->subtitleTracks().last().id;
-        QVERIFY(waitFor([&] { return m_backend->currentSubtitleTrack() == added; }, 10000));
+        QVERIFY(waitFor([&] { return m_backend->currentSubtitleTrack() == added; }, 30000));
+        qInfo("shown after %lld ms", loading.elapsed());
     } else {
         QTest::qWait(300);
         QCOMPARE(m_backend->subtitleTracks().size(), 2);
