@@ -12,7 +12,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QTest>
 
 #include <cmath>
@@ -29,6 +28,14 @@ struct Pcm
     std::vector<float> right;
 };
 
+quint32 le(const QByteArray &bytes, qsizetype at, int width)
+{
+    quint32 value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
+}
+
 // Reads the 16-bit PCM WAV file the file audio output writes.
 Pcm readWav(const QString &path)
 {
@@ -43,25 +50,25 @@ Pcm readWav(const QString &path)
     int bits = 0;
     while (pos + 8 <= bytes.size()) {
         const QByteArray id = bytes.mid(pos, 4);
-        const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + pos + 4);
+        const quint32 size = le(bytes, pos + 4, 4);
         const qsizetype body = pos + 8;
         if (id == "fmt " && body + 16 <= bytes.size()) {
-            pcm.channels = qFromLittleEndian<quint16>(bytes.constData() + body + 2);
-            pcm.rate = int(qFromLittleEndian<quint32>(bytes.constData() + body + 4));
-            bits = qFromLittleEndian<quint16>(bytes.constData() + body + 14);
+            pcm.channels = int(le(bytes, body + 2, 2));
+            pcm.rate = int(le(bytes, body + 4, 4));
+            bits = int(le(bytes, body + 14, 2));
         } else if (id == "data") {
             if (bits != 16 || pcm.channels < 1)
                 return pcm;
             // The header's size may be unset while the output is still open; take what is there.
             const qsizetype available = bytes.size() - body;
             const qsizetype length = size == 0 || size > available ? available : size;
-            const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData() + body);
             const qsizetype frames = length / 2 / pcm.channels;
+            const auto sample = [&](qsizetype index) {
+                return qint16(le(bytes, body + 2 * index, 2)) / 32768.0f;
+            };
             for (qsizetype f = 0; f < frames; ++f) {
-                const float l = qFromLittleEndian(samples[f * pcm.channels]) / 32768.0f;
-                const float r = pcm.channels > 1
-                    ? qFromLittleEndian(samples[f * pcm.channels + 1]) / 32768.0f
-                    : l;
+                const float l = sample(f * pcm.channels);
+                const float r = pcm.channels > 1 ? sample(f * pcm.channels + 1) : l;
                 pcm.left.push_back(l);
                 pcm.right.push_back(r);
             }
