@@ -1,6 +1,8 @@
 #include "ui/EqualizerCard.h"
 
 #include "playback/EqualizerPresets.h"
+#include "ui/SmoothButton.h"
+#include "ui/StyledComboBox.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -49,7 +51,7 @@ EqualizerCard::EqualizerCard(QWidget *parent)
     section->setObjectName(QStringLiteral("section"));
     header->addWidget(section, 0, Qt::AlignVCenter);
 
-    m_preset = new QComboBox;
+    m_preset = new StyledComboBox;
     m_preset->setObjectName(QStringLiteral("equalizerPreset"));
     m_preset->setFixedHeight(kControlHeight);
     m_preset->setMinimumWidth(kPresetMinWidth);
@@ -57,7 +59,7 @@ EqualizerCard::EqualizerCard(QWidget *parent)
     m_preset->addItems(presetNames());
     header->addWidget(m_preset, 1, Qt::AlignVCenter);
 
-    m_reset = new QPushButton(QStringLiteral("Reset"));
+    m_reset = makeSmoothButton(QStringLiteral("Reset"), nullptr);
     m_reset->setObjectName(QStringLiteral("resetEqualizer"));
     m_reset->setFixedSize(kResetWidth, kControlHeight);
     header->addWidget(m_reset, 0, Qt::AlignVCenter);

@@ -3,11 +3,11 @@
 #include <QList>
 #include <QWidget>
 
-class QComboBox;
 class QJsonObject;
-class QPushButton;
 class QRadioButton;
 class QSlider;
+class SmoothButton;
+class StyledComboBox;
 
 // Content of the "equalizer" card: a header row (section label, preset drop-down
 // "equalizerPreset", "Reset" button "resetEqualizer", enable button "equalizerEnabled") over
@@ -40,8 +40,8 @@ public:
     // Emits equalizerChanged with the current state.
     void apply();
 
-    QComboBox *presetBox() const { return m_preset; }
-    QPushButton *resetButton() const { return m_reset; }
+    StyledComboBox *presetBox() const { return m_preset; }
+    SmoothButton *resetButton() const { return m_reset; }
     QRadioButton *enableButton() const { return m_enable; }
     QSlider *bandSlider(int band) const { return m_sliders.value(band); }
 
@@ -54,8 +54,8 @@ private:
     void onReset();
     void onEnableToggled(bool checked);
 
-    QComboBox *m_preset = nullptr;
-    QPushButton *m_reset = nullptr;
+    StyledComboBox *m_preset = nullptr;
+    SmoothButton *m_reset = nullptr;
     QRadioButton *m_enable = nullptr;
     QList<QSlider *> m_sliders;
 };

@@ -5,6 +5,7 @@
 #include "playback/SpectrumMath.h"
 #include "TestMedia.h"
 #include "ui/EqualizerCard.h"
+#include "ui/StyledComboBox.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -1,6 +1,8 @@
 // The equalizer card: presets and "Custom", Reset, the enable button, and the session keys.
 #include "playback/EqualizerPresets.h"
 #include "ui/EqualizerCard.h"
+#include "ui/SmoothButton.h"
+#include "ui/StyledComboBox.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -67,7 +69,7 @@ void EqualizerCardTest::layout()
     QVERIFY(section);
     QCOMPARE(section->text(), QStringLiteral("EQUALIZER"));
 
-    QComboBox *preset = card.findChild<QComboBox *>(QStringLiteral("equalizerPreset"));
+    auto *preset = card.findChild<StyledComboBox *>(QStringLiteral("equalizerPreset"));
     QCOMPARE(preset, card.presetBox());
     QStringList items;
     for (int i = 0; i < preset->count(); ++i)
@@ -81,8 +83,9 @@ void EqualizerCardTest::layout()
     QCOMPARE(preset->maximumHeight(), 34);
     QCOMPARE(preset->currentIndex(), 0);
 
-    QPushButton *reset = card.findChild<QPushButton *>(QStringLiteral("resetEqualizer"));
+    auto *reset = card.findChild<SmoothButton *>(QStringLiteral("resetEqualizer"));
     QVERIFY(reset);
+    QCOMPARE(reset->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(reset->text(), QStringLiteral("Reset"));
     QCOMPARE(reset->minimumSize(), QSize(62, 34));
     QCOMPARE(reset->maximumSize(), QSize(62, 34));
