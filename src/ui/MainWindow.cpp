@@ -15,11 +15,13 @@
 #include "ui/Backdrop.h"
 #include "ui/BeautyArtwork.h"
 #include "ui/ButtonFactory.h"
+#include "ui/EqualizerCard.h"
 #include "ui/FormatsBar.h"
 #include "ui/NowPlayingCard.h"
 #include "ui/PlaylistCard.h"
 #include "ui/PlaylistDelegate.h"
 #include "ui/SidebarPanel.h"
+#include "ui/SpectrumAnalyzer.h"
 #include "ui/Theme.h"
 #include "ui/WindowHeader.h"
 
@@ -292,17 +294,12 @@ QWidget *MainWindow::buildRailColumn()
     new BeautyArtwork(bannerAnchor, m_backdrop);
     m_beautyCard = beauty;
 
-    // The equalizer card takes this card's place.
     auto *equalizer = makePanel();
     equalizer->setProperty("layoutId", QStringLiteral("equalizer"));
     auto *equalizerLayout = new QVBoxLayout(equalizer);
-    equalizerLayout->addWidget(makeLabel(QStringLiteral("EQUALIZER"), QStringLiteral("section")));
-    equalizerLayout->addStretch();
-    equalizer->setMinimumHeight(200);
+    m_equalizer = new EqualizerCard;
+    equalizerLayout->addWidget(m_equalizer);
     m_equalizerCard = equalizer;
-    const QJsonArray eq = m_session.value(QStringLiteral("eq")).toArray();
-    for (int i = 0; i < 10; ++i)
-        m_equalizerGains.append(qBound(-12, eq.at(i).toInt(0), 12));
 
     m_accent = Theme::validAccent(m_session.value(QStringLiteral("accent")).toString());
     m_appearance = new AppearanceCard(m_accent);
@@ -420,6 +417,7 @@ void MainWindow::connectControls()
     connect(np->seekSlider, &QSlider::sliderPressed, this, &MainWindow::onSeekSlider);
     connect(np->seekSlider, &QSlider::sliderReleased, this, &MainWindow::onSeekSlider);
 
+    connect(m_equalizer, &EqualizerCard::equalizerChanged, m_backend, &IMediaBackend::setEqualizer);
     connect(m_appearance, &AppearanceCard::accentPicked, this, [this](const QString &accent) {
         m_accent = accent;
         applyAccent();
@@ -535,7 +533,7 @@ void MainWindow::restoreSession()
 
     restoreCurrentRow();
 
-    m_equalizerEnabled = m_session.value(QStringLiteral("eqEnabled")).toBool(false);
+    m_equalizer->restoreSession(m_session);
     m_nowPlaying->shuffleButton->setChecked(
         m_session.value(QStringLiteral("shuffle")).toBool(false));
     m_repeatMode = repeatModeFromInt(m_session.value(QStringLiteral("repeat")).toInt(0));
@@ -656,8 +654,7 @@ bool MainWindow::saveSession()
         rows.push_back({ std::move(id), row });
     }
     s.insert(QStringLiteral("playlist"), playlist);
-    s.insert(QStringLiteral("eq"), toJsonArray(m_equalizerGains));
-    s.insert(QStringLiteral("eqEnabled"), m_equalizerEnabled);
+    m_equalizer->writeSession(s);
 
     // The tag cache. QJsonObject keeps its keys sorted and inserts into the middle by moving
     // everything behind, so the rows go in sorted by identity and every insert is an append.
@@ -710,6 +707,8 @@ void MainWindow::applyAccent()
     showPlayState(m_lastStatus.playing);
     showFavouriteState(m_nowPlaying->favouriteButton->isChecked());
     m_lyrics->setAccent(m_accent);
+    m_nowPlaying->statusAnalyzer->setAccent(m_accent);
+    m_playlistCard->visualizerAnalyzer->setAccent(m_accent);
 }
 
 void MainWindow::updateResponsiveLayout()
@@ -1094,6 +1093,7 @@ void MainWindow::playItem(QTreeWidgetItem *row)
     m_currentRow = row;
     m_playlistCard->playlist->setCurrentItem(row);
     m_cachedArtworkUrl.clear();
+    m_nowPlaying->statusAnalyzer->reset();
     m_nowPlaying->artwork->setMediaSource(web ? QString() : localFileOf(path), QString());
 
     NowPlayingCard *np = m_nowPlaying;
@@ -1126,10 +1126,7 @@ void MainWindow::playItem(QTreeWidgetItem *row)
     m_backend->setVolume(np->volumeSlider->value());
     if (resumeMs > 0)
         m_pendingSeekMs = resumeMs;
-    QList<float> gains;
-    for (int gain : m_equalizerGains)
-        gains.append(float(gain));
-    m_backend->setEqualizer(m_equalizerEnabled, gains);
+    m_equalizer->apply();
     ++m_transcriptGeneration;
     m_lyrics->setNowPlaying(np->titleLabel->text(), np->artistLabel->text());
     m_lyrics->trackStarted(path);
@@ -1258,6 +1255,15 @@ void MainWindow::onStatus(const MediaStatus &status)
     setTextIfChanged(np->timeLabel,
         formatDuration(status.positionMs) + QStringLiteral("  /  ")
             + formatDuration(status.lengthMs));
+    const bool animate
+        = status.playing && m_session.value(QStringLiteral("animateSpectrum")).toBool(true);
+    np->statusAnalyzer->setActive(animate);
+    np->statusAnalyzer->setLevels(status.spectrum);
+    SpectrumAnalyzer *tabAnalyzer = m_playlistCard->visualizerAnalyzer;
+    tabAnalyzer->setActive(animate);
+    if (tabAnalyzer->isVisible())
+        tabAnalyzer->setLevels(status.spectrum);
+
     setTextIfChanged(np->audioLabel, status.audioDescription);
 
     QSlider *seek = np->seekSlider;

@@ -10,6 +10,7 @@
 
 class AppearanceCard;
 class Backdrop;
+class EqualizerCard;
 class LibraryBrowser;
 class LyricsCard;
 class IMediaBackend;
@@ -78,6 +79,7 @@ public:
     PlaylistCard *playlistCard() const { return m_playlistCard; }
     LyricsCard *lyricsCard() const { return m_lyrics; }
     LibraryBrowser *libraryBrowser() const { return m_library; }
+    EqualizerCard *equalizerCard() const { return m_equalizer; }
     // Folder scans and tag reads still running (tests wait for zero).
     int pendingBackgroundWork() const { return m_pendingScans + m_pendingTagReads; }
 
@@ -134,6 +136,7 @@ private:
     QWidget *m_formatsCard = nullptr;
     QWidget *m_beautyCard = nullptr;
     QWidget *m_equalizerCard = nullptr;
+    EqualizerCard *m_equalizer = nullptr;
     QSplitter *m_columns = nullptr;
     QSplitter *m_mainCards = nullptr;
     QSplitter *m_railCards = nullptr;
@@ -152,10 +155,6 @@ private:
     bool m_videoWindowGiven = false;
     int m_transcriptGeneration = 0;
     QString m_cachedArtworkUrl;
-
-    // The equalizer as the session stored it, written back unchanged until the card exists.
-    QList<int> m_equalizerGains;
-    bool m_equalizerEnabled = false;
 
     int m_pendingScans = 0;
     int m_pendingTagReads = 0;

@@ -2,6 +2,7 @@
 
 #include "library/widgets/Artwork.h"
 #include "ui/ButtonFactory.h"
+#include "ui/SpectrumAnalyzer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,11 +115,8 @@ NowPlayingCard::NowPlayingCard(int volume, QWidget *parent)
     auto *statusLayout = new QHBoxLayout(statusRow);
     statusLayout->setContentsMargins(0, 0, 0, 0);
     statusLayout->setSpacing(20);
-    // The status-row spectrum analyzer takes this place.
-    statusAnalyzer = new QFrame;
-    statusAnalyzer->setMinimumWidth(180);
-    statusAnalyzer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    statusLayout->addWidget(statusAnalyzer, 1);
+    statusAnalyzer = new SpectrumAnalyzer;
+    statusLayout->addWidget(statusAnalyzer, 0, Qt::AlignBottom);
     auto *progress = new QVBoxLayout;
     progress->setSpacing(6);
     progress->addSpacing(30);

@@ -3,6 +3,7 @@
 #include "ui/GlassPanel.h"
 
 class Artwork;
+class SpectrumAnalyzer;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -30,7 +31,7 @@ public:
     QLabel *quoteLabel = nullptr;
     QLabel *audioLabel = nullptr;
     QLabel *heroLyricLabel = nullptr;
-    QWidget *statusAnalyzer = nullptr;
+    SpectrumAnalyzer *statusAnalyzer = nullptr;
     QLabel *statusLabel = nullptr;
     QSlider *seekSlider = nullptr;
     QLabel *timeLabel = nullptr;

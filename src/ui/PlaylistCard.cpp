@@ -3,6 +3,7 @@
 #include "library/widgets/LibraryBrowser.h"
 #include "lyrics/widgets/LyricsCard.h"
 #include "ui/ButtonFactory.h"
+#include "ui/SpectrumAnalyzer.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -62,10 +63,9 @@ PlaylistCard::PlaylistCard(const QString &libraryRoot, QWidget *parent)
     auto *visualizerPage = new QWidget;
     auto *visualizerLayout = new QVBoxLayout(visualizerPage);
     visualizerLayout->addStretch();
-    // The visualizer-tab spectrum analyzer takes this place.
-    visualizerAnalyzer = new QFrame;
+    visualizerAnalyzer = new SpectrumAnalyzer;
     visualizerAnalyzer->setMinimumHeight(150);
-    visualizerLayout->addWidget(visualizerAnalyzer);
+    visualizerLayout->addWidget(visualizerAnalyzer, 0, Qt::AlignHCenter);
     visualizerLayout->addStretch();
     tabs->addTab(visualizerPage, QStringLiteral("VISUALIZER"));
 

@@ -4,6 +4,7 @@
 
 class LibraryBrowser;
 class LyricsCard;
+class SpectrumAnalyzer;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -31,7 +32,7 @@ public:
     QTabWidget *tabs = nullptr;
     QTreeWidget *playlist = nullptr;
     LibraryBrowser *library = nullptr;
-    QWidget *visualizerAnalyzer = nullptr;
+    SpectrumAnalyzer *visualizerAnalyzer = nullptr;
     LyricsCard *lyrics = nullptr;
     QLabel *infoLabel = nullptr;
     QLineEdit *search = nullptr;
