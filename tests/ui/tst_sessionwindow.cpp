@@ -4,6 +4,7 @@
 #include "DialogCatcher.h"
 #include "session/SessionStore.h"
 #include "TestMedia.h"
+#include "ui/EqualizerCard.h"
 #include "ui/MainWindow.h"
 #include "ui/NowPlayingCard.h"
 
@@ -117,6 +118,8 @@ void TestSessionWindow::roundTrip()
             if (b->property("accentSwatch").toString() == "#913eff")
                 b->click();
         }
+        window->equalizerCard()->bandSlider(0)->setValue(5);
+        window->equalizerCard()->setEqualizerEnabled(true);
         window->playItem(window->playlist()->topLevelItem(1));
         QTRY_VERIFY_WITH_TIMEOUT(
             np->statusLabel->text() == QLatin1String("Playing") && np->seekSlider->value() > 0,
@@ -142,7 +145,8 @@ void TestSessionWindow::roundTrip()
     // Untagged rows keep their placeholders, so the tag reader reads them again next time.
     QCOMPARE(metadata.value(tracks.at(2)).toArray(), (QJsonArray { "missing", "—", "—", "—" }));
     QCOMPARE(saved.value("eq").toArray().size(), 10);
-    QCOMPARE(saved.value("eqEnabled").toBool(true), false);
+    QCOMPARE(saved.value("eq").toArray().at(0).toInt(), 5);
+    QCOMPARE(saved.value("eqEnabled").toBool(), true);
     QCOMPARE(saved.value("accent").toString(), QStringLiteral("#913eff"));
     QVERIFY(!saved.value("geometry").toString().isEmpty());
     QVERIFY(!saved.value("playlistHeader").toString().isEmpty());
@@ -165,6 +169,8 @@ void TestSessionWindow::roundTrip()
     QVERIFY(np->shuffleButton->isChecked());
     QCOMPARE(window->repeatMode(), RepeatMode::One);
     QCOMPARE(np->repeatButton->text(), QStringLiteral("One"));
+    QCOMPARE(window->equalizerCard()->bandSlider(0)->value(), 5);
+    QVERIFY(window->equalizerCard()->equalizerEnabled());
     QCOMPARE(window->accent(), QStringLiteral("#913eff"));
     QVERIFY(PlaylistRows::isFavourite(window->playlist()->topLevelItem(2)));
     QVERIFY(!PlaylistRows::isFavourite(window->playlist()->topLevelItem(0)));
