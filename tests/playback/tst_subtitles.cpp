@@ -64,11 +64,18 @@ private:
 void SubtitlesTest::init()
 {
     m_backend = std::make_unique<LibVlcMediaBackend>(quietEngineArgs());
+    QString state;
+    connect(m_backend.get(), &IMediaBackend::changed, m_backend.get(),
+            [&state](const MediaStatus &s) { state = s.stateText; });
     QVERIFY(m_backend->open(QUrl::fromLocalFile(fixturePath(QStringLiteral("twosubs.mkv")))));
     // The tracks are known once the demuxer has created them.
     QVERIFY(waitFor([this] { return m_backend->subtitleTracks().size() >= 2; }, 15000));
-    // The video is 3 s long; paused, it stays open for as long as a test needs.
+    // The video is 3 s long; paused, it stays open for as long as a test needs. A pause
+    // request before the engine reports Playing would only resume, so wait for it first.
+    QVERIFY(waitFor([&state] { return state == QLatin1String("Playing"); }, 15000));
     m_backend->togglePause();
+    QVERIFY(waitFor([&state] { return state == QLatin1String("Paused"); }, 15000));
+    disconnect(m_backend.get(), &IMediaBackend::changed, m_backend.get(), nullptr);
 }
 
 void SubtitlesTest::cleanup()
