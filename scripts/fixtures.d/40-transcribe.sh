@@ -1,0 +1,36 @@
+# Songs for the transcription tests: flite's slt voice speaks four known lines at known
+# times over faint noise, and a near-silent ambient track. Runs inside the fixtures folder.
+set -euo pipefail
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+lines=(
+  "The raven sat upon the chamber door"
+  "Dark wings were folded in the cold night"
+  "A lantern burned beside the silent grave"
+  "And morning never came to the old town"
+)
+# Where each line's first sound begins, in ms. The gaps differ on purpose.
+starts=(1000 5600 10900 16400)
+total=21
+
+: > transcribe4.times
+inputs=()
+for i in "${!lines[@]}"; do
+  flite -voice slt -t "${lines[$i]}" -o "$work/raw$i.wav"
+  # Cut flite's own lead-in silence so the line's sound starts exactly at its placement.
+  sox "$work/raw$i.wav" -r 16000 -c 1 "$work/trim$i.wav" silence 1 0.01 0.5%
+  sox "$work/trim$i.wav" "$work/placed$i.wav" pad "$(printf '%d.%03d' $((starts[i] / 1000)) $((starts[i] % 1000)))"
+  printf '%s\t%s\n' "${starts[$i]}" "${lines[$i]}" >> transcribe4.times
+  inputs+=("$work/placed$i.wav")
+done
+sox -n -r 16000 -c 1 -b 16 "$work/noise.wav" synth "$total" pinknoise gain -50
+sox -m "${inputs[@]}" "$work/noise.wav" "$work/voice.wav" trim 0 "$total"
+sox "$work/voice.wav" -r 44100 -c 2 transcribe4.wav
+lyrics=$(printf '%s\n' "${lines[@]}")
+ff -i transcribe4.wav -metadata title="Four Lines" -metadata "lyrics-eng=$lyrics" \
+   -c:a libmp3lame -b:a 128k -id3v2_version 3 transcribe4.mp3
+
+# Ten seconds of digital silence: no vocal or melodic stretch at all.
+sox -n -r 44100 -c 2 -b 16 ambient10s.wav trim 0 10

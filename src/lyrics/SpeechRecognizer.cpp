@@ -1,0 +1,252 @@
+#include "lyrics/SpeechRecognizer.h"
+
+#include "lyrics/Pcm16kDecoder.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <limits>
+#include <cmath>
+
+namespace {
+
+const QString kRecognizerProgram = QStringLiteral("pocketsphinx_continuous");
+constexpr qint64 kMaxRecognitionBoundMs = 90000;
+constexpr qint64 kRecognitionBaseMs = 20000;
+constexpr int kKillGraceMs = 1000;
+constexpr int kWaitSliceMs = 50;
+// Chunks: long enough that loading the model (~0.8 s) stays small beside the work, short
+// enough that a 3-minute song keeps four cores busy.
+constexpr qint64 kMinChunkMs = 20000;
+constexpr qint64 kMinCutPauseMs = 500;
+// Audio handed to a run beyond its own range, so the recogniser never starts mid-sound.
+constexpr qint64 kChunkPadMs = 200;
+constexpr int kMaxParallelRuns = 8;
+
+bool isFiller(const QString &token)
+{
+    return token.startsWith(u'<') || token.startsWith(u'[') || token.startsWith(u'+');
+}
+
+// "word(2)" is the recogniser's second pronunciation of "word".
+QString stripAlternate(const QString &token)
+{
+    if (token.endsWith(u')')) {
+        const qsizetype open = token.lastIndexOf(u'(');
+        if (open > 0) {
+            bool digits = open + 1 < token.size() - 1;
+            for (qsizetype i = open + 1; i < token.size() - 1; ++i)
+                digits = digits && token[i].isDigit();
+            if (digits)
+                return token.left(open);
+        }
+    }
+    return token;
+}
+
+struct RunResult
+{
+    bool ok = false;
+    QString output;
+};
+
+RunResult runRecognizer(const QString &program, const QString &wav, const QString &outFile,
+    const QDeadlineTimer &deadline, const TranscriptionControl &control,
+    const std::atomic_bool &abandoned)
+{
+    QProcess process;
+    // Output goes to a file: no pipe to drain while several runs are waited for.
+    process.setStandardOutputFile(outFile);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program,
+        { QStringLiteral("-infile"), QDir::toNativeSeparators(wav), QStringLiteral("-time"),
+            QStringLiteral("yes"), QStringLiteral("-logfn"), QProcess::nullDevice() },
+        QIODevice::ReadOnly);
+    if (!process.waitForStarted(5000))
+        return {};
+    bool finished = false;
+    while (!finished && !deadline.hasExpired() && !control.isCancelled() && !abandoned.load())
+        finished = process.waitForFinished(kWaitSliceMs) || process.state() == QProcess::NotRunning;
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(kKillGraceMs);
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    QFile file(outFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return { true, QString::fromUtf8(file.readAll()) };
+}
+
+} // namespace
+
+QString findSpeechRecognizer()
+{
+    return QStandardPaths::findExecutable(kRecognizerProgram);
+}
+
+QList<SpeechChunk> planSpeechChunks(const QList<VocalSegment> &segments, qint64 totalMs)
+{
+    QList<SpeechChunk> chunks;
+    if (totalMs <= 0)
+        return chunks;
+    qint64 chunkStart = 0;
+    for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
+        const qint64 pauseStart = segments[i].endMs;
+        const qint64 pauseEnd = segments[i + 1].startMs;
+        if (pauseEnd - pauseStart < kMinCutPauseMs)
+            continue;
+        const qint64 cut = (pauseStart + pauseEnd) / 2;
+        if (cut - chunkStart >= kMinChunkMs && totalMs - cut >= kMinChunkMs / 2) {
+            chunks.append({ chunkStart, cut });
+            chunkStart = cut;
+        }
+    }
+    chunks.append({ chunkStart, totalMs });
+    return chunks;
+}
+
+QList<WhisperWord> speechOutputToWords(const QList<SpeechChunkOutput> &outputs)
+{
+    QList<WhisperWord> words;
+    for (const SpeechChunkOutput &chunk : outputs) {
+        const qsizetype firstOfChunk = words.size();
+        // A word that runs over the cut was heard by the chunk it began in; the neighbour's
+        // partial copy of it is not a second word.
+        const qint64 previousEnd = words.isEmpty() ? -1 : words.back().endMs;
+        for (const QString &raw : chunk.output.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList fields = raw.simplified().split(u' ');
+            if (fields.size() != 4)
+                continue;
+            bool okStart = false, okEnd = false, okConf = false;
+            const double start = fields[1].toDouble(&okStart);
+            const double end = fields[2].toDouble(&okEnd);
+            fields[3].toDouble(&okConf);
+            if (!okStart || !okEnd || !okConf || isFiller(fields[0]))
+                continue;
+            const QString text = stripAlternate(fields[0]);
+            const QString norm = normalizeWord(text);
+            if (norm.isEmpty())
+                continue;
+            const qint64 startMs = chunk.audioOffsetMs + std::llround(start * 1000.0);
+            const qint64 endMs
+                = std::max(startMs, chunk.audioOffsetMs + std::llround(end * 1000.0));
+            if (startMs < chunk.chunk.startMs || startMs >= chunk.chunk.endMs)
+                continue;
+            if (words.size() == firstOfChunk && startMs < previousEnd)
+                continue;
+            words.append({ startMs, endMs, text, norm, 0 });
+        }
+    }
+    int segment = 0;
+    qint64 lastEnd = -10000;
+    for (WhisperWord &w : words) {
+        if (w.startMs - lastEnd >= kWordSegmentPauseMs)
+            ++segment;
+        w.segment = segment;
+        lastEnd = w.endMs;
+    }
+    return words;
+}
+
+qint64 speechRecognitionBoundMs(qint64 audioMs)
+{
+    return std::min(kMaxRecognitionBoundMs, kRecognitionBaseMs + std::max<qint64>(0, audioMs) / 2);
+}
+
+QList<WhisperWord> recognizeSpeechWords(const QString &vocalWav, const QList<SpeechChunk> &chunks,
+    qint64 boundMs, const TranscriptionControl &control)
+{
+    const QString program = findSpeechRecognizer();
+    if (program.isEmpty() || chunks.isEmpty() || !QFileInfo(vocalWav).isFile())
+        return {};
+    const QDeadlineTimer deadline(boundMs);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return {};
+
+    // One file per chunk; a single chunk covering the whole file is the file itself.
+    QList<qint16> samples;
+    const bool whole = chunks.size() == 1 && chunks.front().startMs == 0;
+    if (!whole)
+        samples = readMonoWav16k(vocalWav);
+    const qint64 framesPerMs = kPcmSampleRate / 1000;
+    QList<SpeechChunkOutput> outputs(chunks.size());
+    QStringList wavs;
+    for (qsizetype i = 0; i < chunks.size(); ++i) {
+        outputs[i].chunk = chunks[i];
+        if (whole) {
+            wavs.append(vocalWav);
+            continue;
+        }
+        const qint64 from = std::max<qint64>(0, chunks[i].startMs - kChunkPadMs);
+        const qint64 to
+            = std::min<qint64>(samples.size() / framesPerMs, chunks[i].endMs + kChunkPadMs);
+        outputs[i].audioOffsetMs = from;
+        const QString wav = dir.filePath(QStringLiteral("chunk%1.wav").arg(i));
+        if (to <= from
+            || !writeMonoWav16k(wav, samples.mid(from * framesPerMs, (to - from) * framesPerMs)))
+            return {};
+        wavs.append(wav);
+    }
+    samples.clear();
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(int(std::clamp<qsizetype>(
+        QThread::idealThreadCount(), 1, std::min<qsizetype>(kMaxParallelRuns, chunks.size()))));
+    std::atomic_bool abandoned = false;
+    QList<QFuture<RunResult>> runs;
+    for (qsizetype i = 0; i < chunks.size(); ++i) {
+        const QString wav = wavs[i];
+        const QString out = dir.filePath(QStringLiteral("chunk%1.txt").arg(i));
+        runs.append(QtConcurrent::run(&pool, [=, &abandoned, &deadline, &control] {
+            if (abandoned.load() || control.isCancelled() || deadline.hasExpired())
+                return RunResult {};
+            RunResult r = runRecognizer(program, wav, out, deadline, control, abandoned);
+            if (!r.ok)
+                abandoned.store(true);
+            return r;
+        }));
+    }
+    pool.waitForDone();
+    if (abandoned.load() || control.isCancelled())
+        return {};
+    for (qsizetype i = 0; i < runs.size(); ++i)
+        outputs[i].output = runs[i].result().output;
+    return speechOutputToWords(outputs);
+}
+
+QList<WhisperWord> wordsInVocalSegments(const QList<WhisperWord> &words,
+                                        const QList<VocalSegment> &segments)
+{
+    constexpr qint64 kToleranceMs = 300;
+    QList<WhisperWord> kept;
+    qsizetype s = 0;
+    for (const WhisperWord &w : words) {
+        while (s < segments.size() && segments[s].endMs + kToleranceMs <= w.startMs)
+            ++s;
+        if (s < segments.size() && segments[s].startMs - kToleranceMs < w.endMs)
+            kept.append(w);
+    }
+    return kept;
+}
+
+QList<LyricLine> runSystemSpeechStt(const QString &wavPath, const TranscriptionControl &control)
+{
+    if (!QFileInfo(wavPath).isFile())
+        return {};
+    const QList<WhisperWord> words = recognizeSpeechWords(
+        wavPath, { { 0, std::numeric_limits<qint64>::max() } }, kSystemSpeechBoundMs, control);
+    return wordsToPhrases(words);
+}

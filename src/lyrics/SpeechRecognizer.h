@@ -1,0 +1,68 @@
+#pragma once
+
+#include "lyrics/LyricsData.h"
+#include "lyrics/TranscriptionControl.h"
+#include "lyrics/VocalAnalysis.h"
+#include "lyrics/WhisperRunner.h"
+
+#include <QList>
+#include <QString>
+
+// The local speech recogniser: pocketsphinx_continuous from the Debian packages with its US
+// English model, run as child processes on 16 kHz mono WAV files. Without it every call here
+// yields nothing and the callers fall back.
+
+inline constexpr const char *kSourceLocalAudioStt = "Auto-Transcript (Local Audio STT)";
+
+// One stretch of the vocal file given to one recogniser run. Words starting in
+// [startMs, endMs) belong to it; the audio handed over reaches a little beyond both ends.
+struct SpeechChunk
+{
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    bool operator==(const SpeechChunk &) const = default;
+};
+
+// What one recogniser run printed, with the chunk it ran on and where its audio began.
+struct SpeechChunkOutput
+{
+    SpeechChunk chunk;
+    qint64 audioOffsetMs = 0;
+    QString output;
+};
+
+// The recogniser's program, or empty when it is not installed.
+QString findSpeechRecognizer();
+
+// Splits a vocal track of `totalMs` into chunks of at least about 20 s, cutting only in the
+// middle of pauses of 0.5 s or more between vocal segments, so that no word is cut.
+QList<SpeechChunk> planSpeechChunks(const QList<VocalSegment> &segments, qint64 totalMs);
+
+// Turns recogniser output ("word start end confidence" lines, seconds) into words: fillers
+// such as <s>, <sil>, </s> and [NOISE] dropped, "(2)" alternates stripped, times shifted by
+// each chunk's audio offset, words kept once by the chunk their start falls in, segments at
+// pauses of 420 ms or more (the rule used for whisper-cli's words).
+QList<WhisperWord> speechOutputToWords(const QList<SpeechChunkOutput> &outputs);
+
+// Limit for one whole recognition of `audioMs` of audio. The recogniser needs about a quarter
+// of real time on one core; twice that plus 20 s for model loading covers a slow machine, a
+// hang in a short song shows within half a minute, and nobody waits more than 90 s.
+qint64 speechRecognitionBoundMs(qint64 audioMs);
+
+// Recognises the 16 kHz mono `vocalWav` chunk by chunk, several runs in parallel, and returns
+// the words, or an empty list when the recogniser is missing, any run fails, crashes or passes
+// the bound, or the control is cancelled (the runs are killed at once then).
+QList<WhisperWord> recognizeSpeechWords(const QString &vocalWav, const QList<SpeechChunk> &chunks,
+    qint64 boundMs, const TranscriptionControl &control = {});
+
+// The wait the speech step of the transcription gets for a whole vocal file.
+inline constexpr qint64 kSystemSpeechBoundMs = 24000;
+
+// The words that lie in (or within 300 ms of) a vocal segment; the recogniser hears words in
+// silence and steady noise that nobody sang.
+QList<WhisperWord> wordsInVocalSegments(const QList<WhisperWord> &words,
+                                        const QList<VocalSegment> &segments);
+
+// Timed phrase lines recognised from a 16 kHz mono WAV file, or an empty list.
+QList<LyricLine> runSystemSpeechStt(
+    const QString &wavPath, const TranscriptionControl &control = {});
