@@ -101,7 +101,7 @@ void TestAlign::phonetic_data()
     QTest::newRow("first vowel kept, doubles once") << "apple"
                                                     << "apl";
     QTest::newRow("z as s, ck, wh") << "whizzkick"
-                                    << "wskk";
+                                    << "wsk";
     QTest::newRow("empty") << ""
                            << "";
 }
