@@ -1,0 +1,195 @@
+// The transcription pipeline end to end on flite speech with known line times, in process and
+// through `noctyr --transcribe-test`.
+#include "TranscribeHarness.h"
+
+#include "lyrics/SpeechRecognizer.h"
+#include "lyrics/Transcriber.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(NOCTYR_FIXTURE_DIR "/") + QLatin1String(name);
+}
+
+QString knownLyrics()
+{
+    QStringList lines;
+    for (const TimedText &t : fixtureLineTimes())
+        lines << t.text;
+    return lines.join(u'\n');
+}
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QSet<QString> wordsOf(const QString &text)
+{
+    QSet<QString> out;
+    for (const QString &w :
+        text.toLower().split(QRegularExpression(QStringLiteral("[^a-z']+")), Qt::SkipEmptyParts))
+        out.insert(w);
+    return out;
+}
+
+// Every line of `got` has the text of the fixture's line and starts within `toleranceMs`.
+void verifyLineStarts(const QList<TimedText> &got, qint64 toleranceMs)
+{
+    const QList<TimedText> truth = fixtureLineTimes();
+    QCOMPARE(got.size(), truth.size());
+    for (qsizetype i = 0; i < truth.size(); ++i) {
+        QCOMPARE(got[i].text, truth[i].text);
+        QVERIFY2(qAbs(got[i].timeMs - truth[i].timeMs) <= toleranceMs,
+            qPrintable(QStringLiteral("line %1 at %2 ms, sung at %3 ms")
+                           .arg(i)
+                           .arg(got[i].timeMs)
+                           .arg(truth[i].timeMs)));
+    }
+}
+
+} // namespace
+
+class TestTranscribe : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void knownLyricsTimedInProcess();
+    void embeddedLyricsThroughCommandLine();
+    void pureSpeechRecognition();
+    void instrumentalTrack();
+    void exitCodes_data();
+    void exitCodes();
+    void phraseMap();
+    void titleAndArtistInHeader();
+
+private:
+    PlayerCopy m_player;
+};
+
+void TestTranscribe::initTestCase()
+{
+    QVERIFY(m_player.make());
+    QCOMPARE(fixtureLineTimes().size(), 4);
+    QVERIFY2(!findSpeechRecognizer().isEmpty(), "pocketsphinx_continuous is not installed");
+}
+
+void TestTranscribe::knownLyricsTimedInProcess()
+{
+    const LyricsData r
+        = transcribeTrack(fixture("transcribe4.wav"), QString(), QString(), knownLyrics());
+    QVERIFY(r.synced);
+    QCOMPARE(r.source, QStringLiteral("Auto-Transcript (Audio-Synced Lyrics)"));
+    verifyLineStarts(timedLinesOf(r.text), 1500);
+}
+
+void TestTranscribe::embeddedLyricsThroughCommandLine()
+{
+#if !__has_include("lyrics/EmbeddedLyrics.h")
+    QSKIP("the embedded lyrics reader is not in this build yet");
+#endif
+    const QString out = m_player.tempPath(QStringLiteral("embedded.lrc"));
+    const auto r = m_player.run(
+        { QStringLiteral("--transcribe-test"), fixture("transcribe4.mp3"), out }, 120000);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.standardOutput, QStringLiteral("Auto-Transcript (Audio-Synced Lyrics)"));
+    verifyLineStarts(timedLinesOf(readAll(out)), 1500);
+}
+
+void TestTranscribe::pureSpeechRecognition()
+{
+    const QString out = m_player.tempPath(QStringLiteral("pure.lrc"));
+    const auto r = m_player.run({ QStringLiteral("--transcribe-test"), fixture("transcribe4.mp3"),
+                                    out, QStringLiteral("--pure-stt") },
+        120000);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.standardOutput, QStringLiteral("Auto-Transcript (Local Audio STT)"));
+    const QList<TimedText> lines = timedLinesOf(readAll(out));
+    QVERIFY(!lines.isEmpty());
+    // The recogniser is not perfect on a synthetic voice, but most of what it hears was said.
+    const QSet<QString> spoken = wordsOf(knownLyrics());
+    QSet<QString> heard;
+    for (const TimedText &l : lines)
+        heard.unite(wordsOf(l.text));
+    const qsizetype common = QSet<QString>(heard).intersect(spoken).size();
+    QVERIFY2(common * 2 >= spoken.size(), qPrintable(QStringList(heard.values()).join(u' ')));
+    QVERIFY(common * 2 >= heard.size());
+    // Each recognised line starts during one of the spoken lines.
+    const QList<TimedText> truth = fixtureLineTimes();
+    for (const TimedText &l : lines) {
+        bool inside = false;
+        for (const TimedText &t : truth)
+            inside = inside || (l.timeMs >= t.timeMs - 500 && l.timeMs < t.timeMs + 4000);
+        QVERIFY2(inside, qPrintable(l.text));
+    }
+}
+
+void TestTranscribe::instrumentalTrack()
+{
+    const QString out = m_player.tempPath(QStringLiteral("ambient.lrc"));
+    const auto r = m_player.run({ QStringLiteral("--transcribe-test"), fixture("ambient10s.wav"),
+                                    out, QStringLiteral("--pure-stt") },
+        120000);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.standardOutput, QStringLiteral("Auto-Transcript (Acoustic Phrase Map)"));
+    QCOMPARE(readAll(out),
+        QStringLiteral("[by:Noctyr Player Whisper AI]\n"
+                       "[00:00.00] \u266A Instrumental / ambient track"));
+}
+
+void TestTranscribe::exitCodes_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("code");
+    QTest::newRow("output folder missing")
+        << fixture("ambient10s.wav") << "/nonexistent-folder/out.lrc" << 3;
+    QTest::newRow("input missing") << "/nonexistent-folder/song.mp3"
+                                   << "out.lrc" << 2;
+    QTest::newRow("input not media") << fixture("transcribe4.times") << "out.lrc" << 2;
+}
+
+void TestTranscribe::exitCodes()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(int, code);
+    const QString out = output.startsWith(u'/') ? output : m_player.tempPath(output);
+    const auto r = m_player.run(
+        { QStringLiteral("--transcribe-test"), input, out, QStringLiteral("--pure-stt") }, 120000);
+    QCOMPARE(r.exitCode, code);
+    if (code != 0)
+        QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestTranscribe::phraseMap()
+{
+    const QList<LyricLine> lines
+        = acousticPhraseMap({ { 1000, 3400 }, { 5000, 5300 }, { 8000, 12000 } });
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0].timeMs, 1000);
+    QCOMPARE(lines[0].text, QStringLiteral("\u266A Vocal / melodic phrase 1 (2s)"));
+    QCOMPARE(lines[1].timeMs, 5000);
+    QCOMPARE(lines[1].text, QStringLiteral("\u266A Vocal / melodic phrase 2 (1s)"));
+    QCOMPARE(lines[2].text, QStringLiteral("\u266A Vocal / melodic phrase 3 (4s)"));
+}
+
+void TestTranscribe::titleAndArtistInHeader()
+{
+    const LyricsData r = transcribeTrack(
+        fixture("ambient10s.wav"), QStringLiteral("Song"), QStringLiteral("Umbravox"), QString());
+    QVERIFY(r.text.startsWith(
+        QStringLiteral("[ti:Song]\n[ar:Umbravox]\n[by:Noctyr Player Whisper AI]\n")));
+}
+
+QTEST_GUILESS_MAIN(TestTranscribe)
+#include "tst_transcribe.moc"
