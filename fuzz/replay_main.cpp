@@ -17,8 +17,8 @@ static int replayFile(const QString &path)
         return 1;
     }
     const QByteArray bytes = file.readAll();
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()),
-                           static_cast<size_t>(bytes.size()));
+    LLVMFuzzerTestOneInput(
+        reinterpret_cast<const uint8_t *>(bytes.constData()), static_cast<size_t>(bytes.size()));
     return 0;
 }
 

@@ -53,10 +53,10 @@ int main(int argc, char **argv)
 
     // SIGTERM, SIGINT and the desktop's logout all close the window, which saves the session.
     ShutdownSignals signals(&app);
-    QObject::connect(&signals, &ShutdownSignals::shutdownRequested, &window,
-                     [&window](int) { window.close(); });
+    QObject::connect(
+        &signals, &ShutdownSignals::shutdownRequested, &window, [&window](int) { window.close(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager &) { window.close(); });
+        [&window](QSessionManager &) { window.close(); });
 
     window.addPaths(cl.files, !cl.files.isEmpty());
     armSelfTests(cl, window);

@@ -8,14 +8,15 @@ namespace {
 
 const QRegularExpression &timeTagPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(\[(\d{1,3}):(\d{2})(?:[.:](\d{1,3}))?\])"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(\[(\d{1,3}):(\d{2})(?:[.:](\d{1,3}))?\])"));
     return pattern;
 }
 
 const QRegularExpression &offsetTagPattern()
 {
     static const QRegularExpression pattern(QStringLiteral(R"(\[offset:\s*([+-]?\d+)\s*\])"),
-                                            QRegularExpression::CaseInsensitiveOption);
+        QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
@@ -63,7 +64,8 @@ LyricsData parseLrc(const QString &text, const QString &source)
     for (QString piece : pieces) {
         if (piece.endsWith(QLatin1Char('\r')))
             piece.chop(1);
-        if (headerLinePattern().match(piece).hasMatch() || offsetTagPattern().match(piece).hasMatch())
+        if (headerLinePattern().match(piece).hasMatch()
+            || offsetTagPattern().match(piece).hasMatch())
             continue;
 
         QList<qint64> times;
@@ -72,7 +74,7 @@ LyricsData parseLrc(const QString &text, const QString &source)
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             qint64 time = m.captured(1).toLongLong() * 60000 + m.captured(2).toLongLong() * 1000
-                          + fractionMs(m.captured(3)) - offset;
+                + fractionMs(m.captured(3)) - offset;
             if (time < 1)
                 time = 0;
             times.append(time);
@@ -82,15 +84,15 @@ LyricsData parseLrc(const QString &text, const QString &source)
         if (!times.isEmpty()) {
             const QString lineText = piece.mid(lastEnd).trimmed();
             for (qint64 time : std::as_const(times))
-                timed.append(LyricLine{time, lineText});
+                timed.append(LyricLine { time, lineText });
         } else {
-            plain.append(LyricLine{-1, piece.trimmed()});
+            plain.append(LyricLine { -1, piece.trimmed() });
         }
     }
 
     if (!timed.isEmpty()) {
         std::stable_sort(timed.begin(), timed.end(),
-                         [](const LyricLine &a, const LyricLine &b) { return a.timeMs < b.timeMs; });
+            [](const LyricLine &a, const LyricLine &b) { return a.timeMs < b.timeMs; });
         result.lines = timed;
         result.synced = true;
     } else {

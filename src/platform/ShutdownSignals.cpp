@@ -9,7 +9,7 @@
 
 namespace {
 
-int g_signalFds[2] = {-1, -1};
+int g_signalFds[2] = { -1, -1 };
 
 extern "C" void forwardSignal(int signalNumber)
 {

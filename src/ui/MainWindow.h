@@ -3,6 +3,12 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <memory>
+
+class LibVlcMediaBackend;
+class QLabel;
+struct MediaStatus;
+
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -12,4 +18,10 @@ public:
     ~MainWindow() override;
 
     void addPaths(const QStringList &paths, bool playFirst);
+
+private:
+    void onStatus(const MediaStatus &status);
+
+    std::unique_ptr<LibVlcMediaBackend> m_backend;
+    QLabel *m_status = nullptr;
 };

@@ -1,0 +1,113 @@
+#include "playback/SpectrumMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace SpectrumMath {
+
+namespace {
+
+Tables buildTables()
+{
+    Tables t {};
+    for (int i = 0; i < kWindowSize; ++i)
+        t.window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / (kWindowSize - 1));
+    for (int i = 0; i < kWindowSize; ++i) {
+        int r = 0;
+        for (int bit = 0; bit < 11; ++bit)
+            if (i & (1 << bit))
+                r |= 1 << (10 - bit);
+        t.bitReverse[i] = r;
+    }
+    for (int k = 0; k < kWindowSize / 2; ++k) {
+        const double angle = -2.0 * std::numbers::pi * k / kWindowSize;
+        t.twiddle[k] = { std::cos(angle), std::sin(angle) };
+    }
+    int a = 1;
+    for (int i = 0; i < kBandCount; ++i) {
+        const int b = static_cast<int>(
+            std::lround(std::pow(double(kTopBin), (i + 1) / double(kBandCount))));
+        a = std::min(std::max(a + 1, b), kTopBin);
+        t.bandEdge[i] = a;
+    }
+    return t;
+}
+
+using Spectrum = std::array<std::complex<double>, kWindowSize>;
+
+void fillWindowed(Spectrum &x, const float *samples, const Tables &t)
+{
+    for (int k = 0; k < kWindowSize; ++k)
+        x[t.bitReverse[k]] = { samples[k] * t.window[k], 0.0 };
+}
+
+// In-place iterative radix-2 decimation in time; input already in bit-reversed order.
+void transform(Spectrum &x, const Tables &t)
+{
+    for (int size = 2; size <= kWindowSize; size *= 2) {
+        const int half = size / 2;
+        const int step = kWindowSize / size;
+        for (int start = 0; start < kWindowSize; start += size) {
+            for (int j = 0; j < half; ++j) {
+                const std::complex<double> w = t.twiddle[j * step];
+                const std::complex<double> odd = w * x[start + j + half];
+                const std::complex<double> even = x[start + j];
+                x[start + j] = even + odd;
+                x[start + j + half] = even - odd;
+            }
+        }
+    }
+}
+
+thread_local int t_lastTransforms = 0;
+
+} // namespace
+
+const Tables &tables()
+{
+    static const Tables t = buildTables();
+    return t;
+}
+
+Bands computeBands(const float *left, const float *right)
+{
+    const Tables &t = tables();
+    bool mono = true;
+    for (int k = 0; k < kWindowSize && mono; ++k)
+        mono = left[k] == right[k] || left[k] == -right[k];
+
+    thread_local Spectrum xl;
+    thread_local Spectrum xr;
+    fillWindowed(xl, left, t);
+    transform(xl, t);
+    if (!mono) {
+        fillWindowed(xr, right, t);
+        transform(xr, t);
+    }
+    t_lastTransforms = mono ? 1 : 2;
+
+    Bands bands {};
+    int lower = 1;
+    for (int i = 0; i < kBandCount; ++i) {
+        double power = 0.0;
+        for (int d = lower; d < t.bandEdge[i]; ++d) {
+            if (mono)
+                power += std::norm(xl[d]);
+            else
+                power += 0.5 * (std::norm(xl[d]) + std::norm(xr[d]));
+        }
+        lower = t.bandEdge[i];
+        // 512 is the magnitude a full-scale sine reaches in its bin with this window.
+        const double db = 20.0 * std::log10(std::max(1e-9, std::sqrt(power) / 512.0));
+        bands[i] = static_cast<float>(std::clamp((db + 66.0) / 66.0, 0.0, 1.0));
+    }
+    return bands;
+}
+
+int lastTransformCount()
+{
+    return t_lastTransforms;
+}
+
+} // namespace SpectrumMath

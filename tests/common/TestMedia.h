@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Engine arguments that play silently and without a window, near real time.
+QStringList quietEngineArgs();
+
+// Absolute path of a generated fixture (build/fixtures/<name>).
+QString fixturePath(const QString &name);

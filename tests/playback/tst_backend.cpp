@@ -1,0 +1,334 @@
+// The libVLC backend playing real generated media.
+#include "playback/LibVlcMediaBackend.h"
+#include "TestMedia.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// Collects every status the backend emits.
+struct StatusLog
+{
+    explicit StatusLog(LibVlcMediaBackend &backend)
+    {
+        QObject::connect(&backend, &IMediaBackend::changed, &backend,
+            [this](const MediaStatus &s) { statuses.append(s); });
+    }
+    int endedCount() const
+    {
+        int n = 0;
+        for (const MediaStatus &s : statuses)
+            n += s.ended ? 1 : 0;
+        return n;
+    }
+    bool sawState(const QString &text) const
+    {
+        for (const MediaStatus &s : statuses)
+            if (s.stateText == text)
+                return true;
+        return false;
+    }
+    const MediaStatus &last() const { return statuses.last(); }
+    QList<MediaStatus> statuses;
+};
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+QUrl fixtureUrl(const QString &name)
+{
+    return QUrl::fromLocalFile(fixturePath(name));
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class BackendTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void beforeTheEngineExists();
+    void idleStatusWhileNothingIsLoaded();
+    void toneEndsExactlyOnce();
+    void audioDescriptionAndTags();
+    void videoAspect();
+    void refusesOtherSchemesWithoutTouchingPlayback();
+    void nonAsciiPathPlays();
+    void subtitlePickup_data();
+    void subtitlePickup();
+    void autoLoadOffAttachesNothing();
+    void styleChangeRecreatesEngineAndKeepsSettings();
+    void badInputEndsWithoutHang_data();
+    void badInputEndsWithoutHang();
+};
+
+void BackendTest::beforeTheEngineExists()
+{
+    LibVlcMediaBackend backend(quietEngineArgs());
+    QSignalSpy spy(&backend, &IMediaBackend::changed);
+    // No event loop has run: the deferred engine start has not happened yet.
+    QVERIFY(!backend.hasEngine());
+    backend.seek(1000);
+    backend.togglePause();
+    backend.stop();
+    backend.setVolume(40);
+    backend.setMuted(true);
+    QVERIFY(backend.subtitleTracks().isEmpty());
+    QCOMPARE(backend.currentSubtitleTrack(), -1);
+    QCOMPARE(backend.subtitleDelay(), qint64(0));
+    QVERIFY(!backend.setSubtitleTrack(0));
+    QVERIFY(!backend.setSubtitleDelay(100));
+    QVERIFY(!backend.addSubtitleFile(fixturePath(QStringLiteral("tone2s.wav"))));
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(!backend.hasEngine());
+}
+
+void BackendTest::idleStatusWhileNothingIsLoaded()
+{
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    QVERIFY(waitFor([&] { return log.statuses.size() >= 3; }, 5000));
+    QVERIFY(backend.hasEngine());
+    const MediaStatus &s = log.last();
+    QCOMPARE(s.stateText, QStringLiteral("Ready"));
+    QCOMPARE(s.positionMs, qint64(0));
+    QCOMPARE(s.lengthMs, qint64(0));
+    QCOMPARE(s.spectrum.size(), 64);
+    QVERIFY(std::all_of(s.spectrum.begin(), s.spectrum.end(), [](float v) { return v == 0.0f; }));
+    QVERIFY(!s.playing && !s.hasVideo && !s.ended && !s.failed);
+}
+
+void BackendTest::toneEndsExactlyOnce()
+{
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone2s.mp3"))));
+    QVERIFY(waitFor([&] { return log.endedCount() > 0; }, 15000));
+    QVERIFY(log.sawState(QStringLiteral("Playing")));
+    const MediaStatus ended = *std::find_if(
+        log.statuses.begin(), log.statuses.end(), [](const MediaStatus &s) { return s.ended; });
+    QCOMPARE(ended.stateText, QStringLiteral("Finished"));
+    // Later statuses keep saying Finished without another `ended`.
+    QTest::qWait(300);
+    QCOMPARE(log.endedCount(), 1);
+    QCOMPARE(log.last().stateText, QStringLiteral("Finished"));
+    QVERIFY(!log.last().ended);
+
+    // The next media gets its own end.
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone2s.wav"))));
+    QVERIFY(waitFor([&] { return log.endedCount() == 2; }, 15000));
+    QTest::qWait(200);
+    QCOMPARE(log.endedCount(), 2);
+}
+
+void BackendTest::audioDescriptionAndTags()
+{
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone2s.mp3"))));
+    // Until the parse is done libVLC reports the file name as the title.
+    QVERIFY(waitFor(
+        [&] {
+            return !log.statuses.isEmpty() && !log.last().audioDescription.isEmpty()
+                && log.last().title == QLatin1String("Tone Title");
+        },
+        10000));
+    const MediaStatus s = log.last();
+    static const QRegularExpression format(QStringLiteral("^.+ · 44100 Hz · 2 channels$"));
+    QVERIFY2(format.match(s.audioDescription).hasMatch(), qPrintable(s.audioDescription));
+    QCOMPARE(s.title, QStringLiteral("Tone Title"));
+    QCOMPARE(s.artist, QStringLiteral("Tone Artist"));
+    QCOMPARE(s.album, QStringLiteral("Tone Album"));
+    QCOMPARE(s.videoAspect, 0.0);
+    QVERIFY(!s.hasVideo);
+}
+
+void BackendTest::videoAspect()
+{
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("video1080.mp4"))));
+    QVERIFY(
+        waitFor([&] { return !log.statuses.isEmpty() && log.last().videoAspect > 0.0; }, 10000));
+    QVERIFY(qAbs(log.last().videoAspect - 1920.0 / 1080.0) < 1e-9);
+}
+
+void BackendTest::refusesOtherSchemesWithoutTouchingPlayback()
+{
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone2s.wav"))));
+    QVERIFY(waitFor([&] { return !log.statuses.isEmpty() && log.last().playing; }, 10000));
+    QVERIFY(!backend.open(QUrl(QStringLiteral("ftp://127.0.0.1/song.mp3"))));
+    QVERIFY(!backend.open(QUrl(QStringLiteral("rtsp://127.0.0.1/stream"))));
+    QTest::qWait(100);
+    QVERIFY(log.last().playing);
+    QVERIFY(waitFor([&] { return log.endedCount() == 1; }, 15000));
+}
+
+void BackendTest::nonAsciiPathPlays()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Ведьма — ünïcode.mp3"));
+    QVERIFY(QFile::copy(fixturePath(QStringLiteral("tone2s.mp3")), path));
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    QVERIFY(backend.open(QUrl::fromLocalFile(path)));
+    QVERIFY(waitFor([&] { return log.sawState(QStringLiteral("Playing")); }, 10000));
+    QVERIFY(!log.sawState(QStringLiteral("Playback failed")));
+}
+
+void BackendTest::subtitlePickup_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<qint64>>("sizes");
+    QTest::addColumn<QString>("expected");
+
+    const qint64 small = 5 * 1024 * 1024;
+    const qint64 big = 9 * 1024 * 1024;
+    QTest::newRow("exact name wins over prefix")
+        << QStringList { "Clip.srt", "Clip.en.ass" } << QList<qint64> { small, 100 } << "Clip.srt";
+    QTest::newRow("case-insensitive prefix")
+        << QStringList { "clip.EN.ASS" } << QList<qint64> { 100 } << "clip.EN.ASS";
+    QTest::newRow("too large is skipped")
+        << QStringList { "Clip.srt" } << QList<qint64> { big } << "";
+    QTest::newRow("extension order srt before ass")
+        << QStringList { "Clip.ass", "Clip.srt" } << QList<qint64> { 10, 10 } << "Clip.srt";
+    QTest::newRow("extension order ass before vtt")
+        << QStringList { "Clip.vtt", "Clip.ass" } << QList<qint64> { 10, 10 } << "Clip.ass";
+    QTest::newRow("prefix needs a dot after the base name")
+        << QStringList { "Clipper.srt" } << QList<qint64> { 10 } << "";
+    QTest::newRow("other suffixes ignored")
+        << QStringList { "Clip.sub", "Clip.txt" } << QList<qint64> { 10, 10 } << "";
+    QTest::newRow("prefix candidates sorted by name") << QStringList { "Clip.fr.srt",
+        "Clip.de.srt" } << QList<qint64> { 10, 10 } << "Clip.de.srt";
+}
+
+void BackendTest::subtitlePickup()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QList<qint64>, sizes);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeBytes(dir.filePath(QStringLiteral("Clip.mkv")), "x");
+    for (int i = 0; i < files.size(); ++i) {
+        QFile f(dir.filePath(files.at(i)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(sizes.at(i)));
+    }
+    const QString found
+        = LibVlcMediaBackend::findSubtitleFor(dir.filePath(QStringLiteral("Clip.mkv")));
+    QCOMPARE(found, expected.isEmpty() ? QString() : dir.filePath(expected));
+}
+
+void BackendTest::autoLoadOffAttachesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString video = dir.filePath(QStringLiteral("Clip.mp4"));
+    QVERIFY(QFile::copy(fixturePath(QStringLiteral("video1080.mp4")), video));
+    writeBytes(
+        dir.filePath(QStringLiteral("Clip.srt")), "1\n00:00:00,000 --> 00:00:02,000\nHello\n\n");
+
+    for (const bool autoLoad : { true, false }) {
+        LibVlcMediaBackend backend(quietEngineArgs());
+        SubtitleStyle style;
+        style.autoLoad = autoLoad;
+        backend.setSubtitleStyle(style);
+        StatusLog log(backend);
+        QVERIFY(backend.open(QUrl::fromLocalFile(video)));
+        QVERIFY(waitFor([&] { return !log.statuses.isEmpty() && log.last().playing; }, 10000));
+        QTest::qWait(400);
+        QCOMPARE(backend.subtitleTracks().size(), autoLoad ? 1 : 0);
+    }
+}
+
+void BackendTest::styleChangeRecreatesEngineAndKeepsSettings()
+{
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    backend.setVolume(37);
+    backend.setMuted(true);
+    backend.setEqualizer(true, { 6, 5, 3, 1, 0, 0, 0, 0, 0, 0 });
+    // Any XID serves: an audio file never opens a video output on it.
+    const WId window = 0x1234;
+    backend.setVideoWindow(window);
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone2s.wav"))));
+    QCOMPARE(backend.playerVideoWindow(), window);
+    const int first = backend.engineGeneration();
+    QCOMPARE(first, 1);
+
+    // Only autoLoad changes: same engine.
+    SubtitleStyle style;
+    style.autoLoad = false;
+    backend.setSubtitleStyle(style);
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone2s.wav"))));
+    QCOMPARE(backend.engineGeneration(), first);
+
+    // A size change re-creates it at the next open, with the settings given before.
+    style.fontSize = 24;
+    backend.setSubtitleStyle(style);
+    QCOMPARE(backend.engineGeneration(), first);
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone2s.wav"))));
+    QCOMPARE(backend.engineGeneration(), first + 1);
+    QVERIFY(backend.engineArguments().contains(QStringLiteral("--freetype-rel-fontsize=24")));
+    QCOMPARE(backend.playerVideoWindow(), window);
+    QVERIFY(waitFor([&] { return log.endedCount() >= 1; }, 15000));
+}
+
+void BackendTest::badInputEndsWithoutHang_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QFile mp3(fixturePath(QStringLiteral("tone2s.mp3")));
+    QVERIFY(mp3.open(QIODevice::ReadOnly));
+    const QByteArray whole = mp3.readAll();
+    QTest::newRow("zero bytes") << QByteArray();
+    QTest::newRow("truncated mp3") << whole.left(whole.size() / 3);
+    QTest::newRow("text renamed mp3") << QByteArray("this is not audio at all\n").repeated(40);
+}
+
+void BackendTest::badInputEndsWithoutHang()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("bad.mp3"));
+    writeBytes(path, bytes);
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    backend.open(QUrl::fromLocalFile(path));
+    QVERIFY(waitFor(
+        [&] {
+            return !log.statuses.isEmpty()
+                && (log.last().stateText == QLatin1String("Finished")
+                    || log.last().stateText == QLatin1String("Playback failed"));
+        },
+        15000));
+}
+
+QTEST_GUILESS_MAIN(BackendTest)
+#include "tst_backend.moc"
