@@ -1,9 +1,11 @@
 #include "lyrics/LyricsAligner.h"
 
 #include "lyrics/Pcm16kDecoder.h"
+#include "lyrics/SpeechRecognizer.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
@@ -16,6 +18,14 @@ namespace {
 // taken over two skips, while a mismatch (-0.65) is not.
 constexpr double kSkipPenalty = 0.35;
 constexpr double kMinMatchScore = 0.2;
+// A match at least this good (an equal word, or a close one of four letters or more) is
+// evidence that the recognised words are the sung lyrics and not noise taken for words.
+constexpr double kStrongMatchScore = 1.5;
+// The local recogniser's words time the lyrics only when at least this share of the lyrics
+// words (and never fewer than three) found a strong match; below that they are mostly
+// hallucinated from the backing and the vocal-segment spread is the better guess.
+constexpr int kMinStrongMatches = 3;
+constexpr double kMinStrongMatchShare = 0.15;
 // A line's first matched word that lies this far before its second is a stray match.
 constexpr qint64 kStrayFirstMatchMs = 2500;
 // A line's last matched word that lies this far after the one before it belongs to a later line.
@@ -132,7 +142,8 @@ double wordSimilarity(const QString &a, const QString &b)
     return -0.65;
 }
 
-QList<LyricLine> alignLinesToWords(const QStringList &lines, const QList<WhisperWord> &words)
+QList<LyricLine> alignLinesToWords(
+    const QStringList &lines, const QList<WhisperWord> &words, int *strongMatches)
 {
     std::vector<LyricsWord> lyricsWords;
     std::vector<int> lineFirst(lines.size(), -1), lineCount(lines.size(), 0);
@@ -185,13 +196,17 @@ QList<LyricLine> alignLinesToWords(const QStringList &lines, const QList<Whisper
     }
 
     std::vector<int> match(p, -1);
+    int strong = 0;
     size_t i = p, j = q;
     while (i > 0 || j > 0) {
         const quint8 dir = i == 0 ? kLeft : j == 0 ? kUp : direction[i * cols + j];
         if (dir == kDiagonal) {
-            if (wordSimilarity(lyricsWords[i - 1].norm, words[qsizetype(j - 1)].norm)
-                >= kMinMatchScore)
+            const double similarity
+                = wordSimilarity(lyricsWords[i - 1].norm, words[qsizetype(j - 1)].norm);
+            if (similarity >= kMinMatchScore)
                 match[i - 1] = int(j - 1);
+            if (similarity >= kStrongMatchScore)
+                ++strong;
             --i;
             --j;
         } else if (dir == kUp) {
@@ -201,6 +216,8 @@ QList<LyricLine> alignLinesToWords(const QStringList &lines, const QList<Whisper
         }
     }
 
+    if (strongMatches)
+        *strongMatches = strong;
     const qsizetype n = lines.size();
     std::vector<std::optional<qint64>> starts(n);
     int lastUsed = -1;
@@ -341,14 +358,44 @@ LyricsData alignLyrics(const QString &knownText, const QString &path, qint64 dur
     if (control.isCancelled())
         return {};
 
+    // Decode once: the vocal file feeds the local recogniser, the segments the fallback.
     QList<VocalSegment> segments;
     qint64 duration = durationHintMs;
+    QTemporaryDir dir;
+    const QString vocalFile
+        = dir.isValid() ? dir.filePath(QStringLiteral("vocal16k.wav")) : QString();
+    qint64 audioMs = 0;
     if (haveAudio) {
         QList<qint16> samples;
         if (decodeToPcm16k(path, samples)) {
-            segments = analyzeVocals(samples, QString());
-            duration = std::max<qint64>(
-                durationHintMs, qint64(samples.size() / 2) * 1000 / kPcmSampleRate);
+            segments = analyzeVocals(samples, anyWord ? vocalFile : QString());
+            audioMs = qint64(samples.size() / 2) * 1000 / kPcmSampleRate;
+            duration = std::max<qint64>(durationHintMs, audioMs);
+        }
+    }
+    if (control.isCancelled())
+        return {};
+
+    if (anyWord && !segments.isEmpty() && QFileInfo(vocalFile).isFile()
+        && !findSpeechRecognizer().isEmpty()) {
+        control.report(QStringLiteral("timing lyrics to the vocals\u2026"));
+        const QList<WhisperWord> words = wordsInVocalSegments(
+            recognizeSpeechWords(vocalFile, planSpeechChunks(segments, audioMs),
+                speechRecognitionBoundMs(audioMs), control),
+            segments);
+        if (control.isCancelled())
+            return {};
+        if (!words.isEmpty()) {
+            int strong = 0;
+            const QList<LyricLine> timed = alignLinesToWords(lines, words, &strong);
+            qsizetype lyricsWords = 0;
+            for (const QString &line : lines) {
+                for (const QString &piece : line.split(u' ', Qt::SkipEmptyParts))
+                    lyricsWords += normalizeWord(piece).isEmpty() ? 0 : 1;
+            }
+            if (strong >= std::max<qsizetype>(kMinStrongMatches,
+                    qsizetype(std::ceil(double(lyricsWords) * kMinStrongMatchShare))))
+                return result(QString::fromLatin1(kSourceLocalSttSynced), timed);
         }
     }
     return result(QString::fromLatin1(kSourceAudioSynced), spreadLines(lines, segments, duration));

@@ -15,8 +15,10 @@ inline constexpr const char *kSourceLocalSttSynced = "Auto-Transcript (Local STT
 inline constexpr const char *kSourceAudioSynced = "Auto-Transcript (Audio-Synced Lyrics)";
 
 // Times each line of the plain `knownText` against the audio of `path`: by Whisper's words,
-// else by the local recogniser's words, else spread over the vocal segments (or evenly over
-// max(durationHintMs, the decoded length)). Empty when the text has no usable line.
+// else by the local recogniser's words (when enough of them match the lyrics), else spread over
+// the vocal segments (or evenly over max(durationHintMs, the decoded length)). Empty when the
+// text has no usable line, or when the control was cancelled. Reports "timing lyrics to the
+// vocals…" through the control while the recogniser runs.
 LyricsData alignLyrics(const QString &knownText, const QString &path, qint64 durationHintMs,
     const TranscriptionControl &control = {});
 
@@ -24,8 +26,10 @@ LyricsData alignLyrics(const QString &knownText, const QString &path, qint64 dur
 QStringList lyricsLinesOf(const QString &knownText);
 
 // Word alignment of lyrics lines against recognised words; one strictly increasing time per
-// line. `words` must not be empty.
-QList<LyricLine> alignLinesToWords(const QStringList &lines, const QList<WhisperWord> &words);
+// line. `words` must not be empty. `strongMatches` receives the number of lyrics words matched
+// by an equal or close recognised word.
+QList<LyricLine> alignLinesToWords(
+    const QStringList &lines, const QList<WhisperWord> &words, int *strongMatches = nullptr);
 
 // The fallback: lines spread over vocal segments, or evenly over `durationMs` without them.
 QList<LyricLine> spreadLines(

@@ -2,13 +2,19 @@
 // through `noctyr --transcribe-test`.
 #include "TranscribeHarness.h"
 
+#include "lyrics/LyricsLookup.h"
 #include "lyrics/SpeechRecognizer.h"
 #include "lyrics/Transcriber.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -55,6 +61,45 @@ void verifyLineStarts(const QList<TimedText> &got, qint64 toleranceMs)
     }
 }
 
+const QString kTiming = QStringLiteral("timing lyrics to the vocals\u2026");
+
+// Puts `dir` in front of PATH (or makes PATH only `dir`) for as long as it lives.
+class PathOverride
+{
+public:
+    PathOverride(const QString &dir, bool keepRest)
+        : m_old(qgetenv("PATH"))
+    {
+        qputenv("PATH", keepRest ? (dir.toUtf8() + ':' + m_old) : dir.toUtf8());
+    }
+    ~PathOverride() { qputenv("PATH", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+// A pocketsphinx_continuous that never finishes; each run notes its process id.
+bool writeHangingRecognizer(const QString &dir)
+{
+    return QDir().mkpath(dir)
+        && writeScript(dir + QStringLiteral("/pocketsphinx_continuous"),
+            QStringLiteral("echo $$ >> \"$(dirname \"$0\")/pids\"\nexec sleep 600\n"));
+}
+
+QStringList pidsIn(const QString &dir)
+{
+    return readAll(dir + QStringLiteral("/pids")).split(u'\n', Qt::SkipEmptyParts);
+}
+
+bool anyAlive(const QStringList &pids)
+{
+    for (const QString &pid : pids) {
+        if (QFileInfo::exists(QStringLiteral("/proc/") + pid))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestTranscribe : public QObject
@@ -65,6 +110,10 @@ private Q_SLOTS:
     void initTestCase();
     void knownLyricsTimedInProcess();
     void embeddedLyricsThroughCommandLine();
+    void recognizerFallbacks_data();
+    void recognizerFallbacks();
+    void newerGenerationCancels_data();
+    void newerGenerationCancels();
     void pureSpeechRecognition();
     void instrumentalTrack();
     void exitCodes_data();
@@ -85,11 +134,16 @@ void TestTranscribe::initTestCase()
 
 void TestTranscribe::knownLyricsTimedInProcess()
 {
+    QStringList statuses;
+    TranscriptionControl control;
+    control.setStatusSink([&statuses](const QString &s) { statuses << s; });
     const LyricsData r
-        = transcribeTrack(fixture("transcribe4.wav"), QString(), QString(), knownLyrics());
+        = transcribeTrack(fixture("transcribe4.wav"), QString(), QString(), knownLyrics(), control);
     QVERIFY(r.synced);
-    QCOMPARE(r.source, QStringLiteral("Auto-Transcript (Audio-Synced Lyrics)"));
-    verifyLineStarts(timedLinesOf(r.text), 1500);
+    // No whisper-cli: the local recogniser's words time the lines.
+    QCOMPARE(r.source, QStringLiteral("Auto-Transcript (Local STT Synced Lyrics)"));
+    QCOMPARE(statuses, QStringList { kTiming });
+    verifyLineStarts(timedLinesOf(r.text), 600);
 }
 
 void TestTranscribe::embeddedLyricsThroughCommandLine()
@@ -99,16 +153,107 @@ void TestTranscribe::embeddedLyricsThroughCommandLine()
 #endif
     const QString out = m_player.tempPath(QStringLiteral("embedded.lrc"));
     const auto r = m_player.run(
-        { QStringLiteral("--transcribe-test"), fixture("transcribe4.mp3"), out }, 120000);
+        { QStringLiteral("--transcribe-test"), fixture("transcribe4.flac"), out }, 120000);
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.standardOutput, QStringLiteral("Auto-Transcript (Audio-Synced Lyrics)"));
-    verifyLineStarts(timedLinesOf(readAll(out)), 1500);
+    QCOMPARE(r.standardOutput, QStringLiteral("Auto-Transcript (Local STT Synced Lyrics)"));
+    verifyLineStarts(timedLinesOf(readAll(out)), 600);
+}
+
+void TestTranscribe::recognizerFallbacks_data()
+{
+    QTest::addColumn<QString>("track");
+    QTest::addColumn<QString>("recognizer"); // "real", "hidden" or "hangs"
+    QTest::addColumn<qint64>("minMs");
+    QTest::addColumn<qint64>("maxMs");
+    // The bound for the 21 s song is 20 s + 10.5 s; a few seconds more for decoding.
+    QTest::newRow("recogniser hidden")
+        << fixture("transcribe4.wav") << "hidden" << qint64(0) << qint64(10000);
+    QTest::newRow("worker hangs past the bound")
+        << fixture("transcribe4.wav") << "hangs" << qint64(30500) << qint64(40000);
+    QTest::newRow("instrumental track")
+        << fixture("instrumental20s.wav") << "real" << qint64(0) << qint64(40000);
+}
+
+void TestTranscribe::recognizerFallbacks()
+{
+    QFETCH(QString, track);
+    QFETCH(QString, recognizer);
+    QFETCH(qint64, minMs);
+    QFETCH(qint64, maxMs);
+    const QString standIns = m_player.tempPath(QStringLiteral("standin-") + recognizer);
+    std::optional<PathOverride> path;
+    if (recognizer == QLatin1String("hidden")) {
+        QVERIFY(QDir().mkpath(standIns));
+        path.emplace(standIns, false);
+        QVERIFY(findSpeechRecognizer().isEmpty());
+    } else if (recognizer == QLatin1String("hangs")) {
+        QVERIFY(writeHangingRecognizer(standIns));
+        path.emplace(standIns, true);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const LyricsData r = transcribeTrack(track, QString(), QString(), knownLyrics());
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(r.source, QStringLiteral("Auto-Transcript (Audio-Synced Lyrics)"));
+    QCOMPARE(r.lines.size(), 4);
+    QVERIFY2(elapsed >= minMs && elapsed <= maxMs, qPrintable(QString::number(elapsed)));
+    if (recognizer == QLatin1String("hangs")) {
+        QVERIFY(!pidsIn(standIns).isEmpty());
+        QVERIFY(!anyAlive(pidsIn(standIns)));
+    }
+    if (track.endsWith(QLatin1String("transcribe4.wav")))
+        verifyLineStarts(timedLinesOf(r.text), 1500);
+}
+
+void TestTranscribe::newerGenerationCancels_data()
+{
+    QTest::addColumn<bool>("closeView");
+    QTest::newRow("a newer request") << false;
+    QTest::newRow("the view closes") << true;
+}
+
+void TestTranscribe::newerGenerationCancels()
+{
+    QFETCH(bool, closeView);
+    const QString standIns = m_player.tempPath(QStringLiteral("standin-cancel%1").arg(closeView));
+    QVERIFY(writeHangingRecognizer(standIns));
+    PathOverride path(standIns, true);
+
+    auto *view = new QObject;
+    QStringList statuses;
+    QList<LyricsData> stale, fresh;
+    Lyrics::autoTranscribeAsync(
+        view, nullptr, fixture("transcribe4.wav"), QString(), QString(), 0, knownLyrics(),
+        [&statuses](const QString &s) { statuses << s; },
+        [&stale](const LyricsData &d) { stale << d; });
+    QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(kTiming), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pidsIn(standIns).isEmpty(), 10000);
+
+    QElapsedTimer clock;
+    clock.start();
+    if (closeView) {
+        delete view;
+        view = nullptr;
+    } else {
+        Lyrics::autoTranscribeAsync(view, nullptr, QStringLiteral("/nonexistent/other.mp3"),
+            QString(), QString(), 0, QStringLiteral("other song"), {},
+            [&fresh](const LyricsData &d) { fresh << d; });
+        QTRY_COMPARE_WITH_TIMEOUT(fresh.size(), 1, 10000);
+        QCOMPARE(fresh[0].lines.value(0).text, QStringLiteral("other song"));
+    }
+    // The superseded run stops without waiting for its bound, and its processes are gone.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(!anyAlive(pidsIn(standIns)), 3000);
+    QTest::qWait(300);
+    QVERIFY(stale.isEmpty());
+    delete view;
 }
 
 void TestTranscribe::pureSpeechRecognition()
 {
     const QString out = m_player.tempPath(QStringLiteral("pure.lrc"));
-    const auto r = m_player.run({ QStringLiteral("--transcribe-test"), fixture("transcribe4.mp3"),
+    const auto r = m_player.run({ QStringLiteral("--transcribe-test"), fixture("transcribe4.wav"),
                                     out, QStringLiteral("--pure-stt") },
         120000);
     QCOMPARE(r.exitCode, 0);
