@@ -14,8 +14,8 @@
 #include <QThreadPool>
 
 #include <atomic>
-#include <limits>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -232,8 +232,8 @@ QList<WhisperWord> recognizeSpeechWords(const QString &vocalWav, const QList<Spe
     return speechOutputToWords(outputs);
 }
 
-QList<WhisperWord> wordsInVocalSegments(const QList<WhisperWord> &words,
-                                        const QList<VocalSegment> &segments)
+QList<WhisperWord> wordsInVocalSegments(
+    const QList<WhisperWord> &words, const QList<VocalSegment> &segments)
 {
     constexpr qint64 kToleranceMs = 300;
     QList<WhisperWord> kept;
@@ -247,11 +247,17 @@ QList<WhisperWord> wordsInVocalSegments(const QList<WhisperWord> &words,
     return kept;
 }
 
-QList<LyricLine> runSystemSpeechStt(const QString &wavPath, const TranscriptionControl &control)
+QList<LyricLine> runSystemSpeechStt(const QString &wavPath, const QList<VocalSegment> &segments,
+    const TranscriptionControl &control)
 {
-    if (!QFileInfo(wavPath).isFile())
+    const QFileInfo info(wavPath);
+    if (!info.isFile())
         return {};
-    const QList<WhisperWord> words = recognizeSpeechWords(
-        wavPath, { { 0, std::numeric_limits<qint64>::max() } }, kSystemSpeechBoundMs, control);
+    // 16 kHz mono 16-bit after the 44-byte header: 32 bytes per ms.
+    const qint64 audioMs = std::max<qint64>(0, info.size() - 44) / 32;
+    QList<WhisperWord> words = recognizeSpeechWords(
+        wavPath, planSpeechChunks(segments, audioMs), speechRecognitionBoundMs(audioMs), control);
+    if (!segments.isEmpty())
+        words = wordsInVocalSegments(words, segments);
     return wordsToPhrases(words);
 }

@@ -55,14 +55,13 @@ qint64 speechRecognitionBoundMs(qint64 audioMs);
 QList<WhisperWord> recognizeSpeechWords(const QString &vocalWav, const QList<SpeechChunk> &chunks,
     qint64 boundMs, const TranscriptionControl &control = {});
 
-// The wait the speech step of the transcription gets for a whole vocal file.
-inline constexpr qint64 kSystemSpeechBoundMs = 24000;
-
 // The words that lie in (or within 300 ms of) a vocal segment; the recogniser hears words in
 // silence and steady noise that nobody sang.
-QList<WhisperWord> wordsInVocalSegments(const QList<WhisperWord> &words,
-                                        const QList<VocalSegment> &segments);
+QList<WhisperWord> wordsInVocalSegments(
+    const QList<WhisperWord> &words, const QList<VocalSegment> &segments);
 
-// Timed phrase lines recognised from a 16 kHz mono WAV file, or an empty list.
-QList<LyricLine> runSystemSpeechStt(
-    const QString &wavPath, const TranscriptionControl &control = {});
+// Timed phrase lines recognised from a 16 kHz mono WAV file, or an empty list. With the vocal
+// segments of the file, it is recognised in chunks cut at their pauses, in parallel, and only
+// words within the segments count. Bounded by speechRecognitionBoundMs of its length.
+QList<LyricLine> runSystemSpeechStt(const QString &wavPath,
+    const QList<VocalSegment> &segments = {}, const TranscriptionControl &control = {});

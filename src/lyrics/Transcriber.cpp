@@ -7,8 +7,6 @@
 
 #include <QTemporaryDir>
 
-#include <limits>
-
 namespace {
 
 LyricsData timedResult(const QString &source, const QList<LyricLine> &lines, const QString &title,
@@ -72,10 +70,7 @@ LyricsData transcribeTrack(const QString &path, const QString &title, const QStr
     // invent a word or two from the silence.
     QList<LyricLine> speech;
     if (!vocalFile.isEmpty() && !segments.isEmpty())
-        speech = wordsToPhrases(wordsInVocalSegments(
-            recognizeSpeechWords(vocalFile, {{0, std::numeric_limits<qint64>::max()}},
-                                 kSystemSpeechBoundMs, control),
-            segments));
+        speech = runSystemSpeechStt(vocalFile, segments, control);
     if (control.isCancelled())
         return {};
     if (!speech.isEmpty())
