@@ -379,10 +379,11 @@ LyricsData alignLyrics(const QString &knownText, const QString &path, qint64 dur
     if (anyWord && !segments.isEmpty() && QFileInfo(vocalFile).isFile()
         && !findSpeechRecognizer().isEmpty()) {
         control.report(QStringLiteral("timing lyrics to the vocals\u2026"));
-        const QList<WhisperWord> words = wordsInVocalSegments(
-            recognizeSpeechWords(vocalFile, planSpeechChunks(segments, audioMs),
-                speechRecognitionBoundMs(audioMs), control),
-            segments);
+        const QList<WhisperWord> words
+            = wordsInVocalSegments(recognizeSpeechWords(vocalFile,
+                                       planSpeechChunks(segments, audioMs, speechWorkerCount()),
+                                       speechRecognitionBoundMs(audioMs), control),
+                segments);
         if (control.isCancelled())
             return {};
         if (!words.isEmpty()) {

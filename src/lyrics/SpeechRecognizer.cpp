@@ -25,8 +25,10 @@ constexpr qint64 kRecognitionBaseMs = 20000;
 constexpr int kKillGraceMs = 1000;
 constexpr int kWaitSliceMs = 50;
 // Chunks: long enough that loading the model (~0.8 s) stays small beside the work, short
-// enough that a 3-minute song keeps four cores busy.
-constexpr qint64 kMinChunkMs = 20000;
+// enough that a song keeps every worker busy; their count is a multiple of the workers, so
+// that all workers finish together.
+constexpr qint64 kMaxChunkMs = 45000;
+constexpr qint64 kMinChunkMs = 10000;
 constexpr qint64 kMinCutPauseMs = 500;
 // Audio handed to a run beyond its own range, so the recogniser never starts mid-sound.
 constexpr qint64 kChunkPadMs = 200;
@@ -101,22 +103,43 @@ QString findSpeechRecognizer()
     return QStandardPaths::findExecutable(kRecognizerProgram);
 }
 
-QList<SpeechChunk> planSpeechChunks(const QList<VocalSegment> &segments, qint64 totalMs)
+int speechWorkerCount()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, kMaxParallelRuns);
+}
+
+QList<SpeechChunk> planSpeechChunks(
+    const QList<VocalSegment> &segments, qint64 totalMs, int workers)
 {
     QList<SpeechChunk> chunks;
     if (totalMs <= 0)
         return chunks;
-    qint64 chunkStart = 0;
+    const qint64 w = std::max(1, workers);
+    const qint64 rounds = (totalMs + w * kMaxChunkMs - 1) / (w * kMaxChunkMs);
+    const qint64 count
+        = std::clamp<qint64>(w * rounds, 1, std::max<qint64>(1, totalMs / kMinChunkMs));
+    QList<qint64> cuts;
     for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
-        const qint64 pauseStart = segments[i].endMs;
-        const qint64 pauseEnd = segments[i + 1].startMs;
-        if (pauseEnd - pauseStart < kMinCutPauseMs)
-            continue;
-        const qint64 cut = (pauseStart + pauseEnd) / 2;
-        if (cut - chunkStart >= kMinChunkMs && totalMs - cut >= kMinChunkMs / 2) {
-            chunks.append({ chunkStart, cut });
-            chunkStart = cut;
+        if (segments[i + 1].startMs - segments[i].endMs >= kMinCutPauseMs)
+            cuts.append((segments[i].endMs + segments[i + 1].startMs) / 2);
+    }
+    const qint64 ideal = totalMs / count;
+    qint64 chunkStart = 0;
+    for (qint64 k = 1; k < count; ++k) {
+        // The pause nearest to the even split point, if one lies within half a chunk of it.
+        const qint64 target = k * totalMs / count;
+        qint64 best = -1;
+        for (qint64 cut : cuts) {
+            if (cut - chunkStart < kMinChunkMs || totalMs - cut < kMinChunkMs
+                || std::llabs(cut - target) > ideal / 2)
+                continue;
+            if (best < 0 || std::llabs(cut - target) < std::llabs(best - target))
+                best = cut;
         }
+        if (best < 0)
+            continue;
+        chunks.append({ chunkStart, best });
+        chunkStart = best;
     }
     chunks.append({ chunkStart, totalMs });
     return chunks;
@@ -208,8 +231,7 @@ QList<WhisperWord> recognizeSpeechWords(const QString &vocalWav, const QList<Spe
     samples.clear();
 
     QThreadPool pool;
-    pool.setMaxThreadCount(int(std::clamp<qsizetype>(
-        QThread::idealThreadCount(), 1, std::min<qsizetype>(kMaxParallelRuns, chunks.size()))));
+    pool.setMaxThreadCount(int(std::min<qsizetype>(speechWorkerCount(), chunks.size())));
     std::atomic_bool abandoned = false;
     QList<QFuture<RunResult>> runs;
     for (qsizetype i = 0; i < chunks.size(); ++i) {
@@ -255,8 +277,9 @@ QList<LyricLine> runSystemSpeechStt(const QString &wavPath, const QList<VocalSeg
         return {};
     // 16 kHz mono 16-bit after the 44-byte header: 32 bytes per ms.
     const qint64 audioMs = std::max<qint64>(0, info.size() - 44) / 32;
-    QList<WhisperWord> words = recognizeSpeechWords(
-        wavPath, planSpeechChunks(segments, audioMs), speechRecognitionBoundMs(audioMs), control);
+    QList<WhisperWord> words
+        = recognizeSpeechWords(wavPath, planSpeechChunks(segments, audioMs, speechWorkerCount()),
+            speechRecognitionBoundMs(audioMs), control);
     if (!segments.isEmpty())
         words = wordsInVocalSegments(words, segments);
     return wordsToPhrases(words);

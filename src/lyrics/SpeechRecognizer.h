@@ -34,9 +34,15 @@ struct SpeechChunkOutput
 // The recogniser's program, or empty when it is not installed.
 QString findSpeechRecognizer();
 
-// Splits a vocal track of `totalMs` into chunks of at least about 20 s, cutting only in the
-// middle of pauses of 0.5 s or more between vocal segments, so that no word is cut.
-QList<SpeechChunk> planSpeechChunks(const QList<VocalSegment> &segments, qint64 totalMs);
+// How many recogniser runs go at once: one per core, at most 8.
+int speechWorkerCount();
+
+// Splits a vocal track of `totalMs` into chunks of at most about 45 s (at least 10 s), as
+// many as a multiple of `workers` so all of them finish together, cutting only in the middle
+// of pauses of 0.5 s or more between vocal segments (the one nearest to each even split point,
+// within half a chunk of it), so that no word is cut.
+QList<SpeechChunk> planSpeechChunks(
+    const QList<VocalSegment> &segments, qint64 totalMs, int workers);
 
 // Turns recogniser output ("word start end confidence" lines, seconds) into words: fillers
 // such as <s>, <sil>, </s> and [NOISE] dropped, "(2)" alternates stripped, times shifted by

@@ -76,27 +76,39 @@ void TestTranscribeChunks::chunkPlan_data()
 {
     QTest::addColumn<QList<VocalSegment>>("segments");
     QTest::addColumn<qint64>("totalMs");
+    QTest::addColumn<int>("workers");
     QTest::addColumn<QList<SpeechChunk>>("chunks");
 
-    // A phrase every 5 s: 4 s sung, 1 s breath.
-    QList<VocalSegment> phrases;
-    for (qint64 t = 0; t < 100000; t += 5000)
-        phrases.append({ t, t + 4000 });
-    QTest::newRow("cut in the middle of breaths after at least 20 s")
-        << phrases << qint64(100000)
-        << QList<SpeechChunk> { { 0, 24500 }, { 24500, 44500 }, { 44500, 64500 }, { 64500, 84500 },
-               { 84500, 100000 } };
+    // A phrase every 5 s: 4 s sung, then a 1 s breath whose middle is a possible cut.
+    auto phrases = [](qint64 totalMs) {
+        QList<VocalSegment> out;
+        for (qint64 t = 0; t < totalMs; t += 5000)
+            out.append({ t, t + 4000 });
+        return out;
+    };
+    QTest::newRow("four workers: four chunks cut at the breaths nearest the quarters")
+        << phrases(100000) << qint64(100000) << 4
+        << QList<SpeechChunk> { { 0, 24500 }, { 24500, 49500 }, { 49500, 74500 },
+               { 74500, 100000 } };
+    QTest::newRow("one worker: chunks of at most about 45 s")
+        << phrases(100000) << qint64(100000) << 1
+        << QList<SpeechChunk> { { 0, 34500 }, { 34500, 64500 }, { 64500, 100000 } };
+    QTest::newRow("eight workers, three minutes")
+        << phrases(180000) << qint64(180000) << 8
+        << QList<SpeechChunk> { { 0, 24500 }, { 24500, 44500 }, { 44500, 69500 }, { 69500, 89500 },
+               { 89500, 114500 }, { 114500, 134500 }, { 134500, 159500 }, { 159500, 180000 } };
     QList<VocalSegment> tight;
     for (qint64 t = 0; t < 60000; t += 2400)
         tight.append({ t, t + 2000 });
     QTest::newRow("pauses under 0.5 s are never cut")
-        << tight << qint64(60000) << QList<SpeechChunk> { { 0, 60000 } };
-    QTest::newRow("short song: one chunk") << QList<VocalSegment> { { 1000, 3000 }, { 8000, 9000 } }
-                                           << qint64(21000) << QList<SpeechChunk> { { 0, 21000 } };
-    QTest::newRow("no short last chunk")
+        << tight << qint64(60000) << 4 << QList<SpeechChunk> { { 0, 60000 } };
+    QTest::newRow("short song: one chunk")
+        << QList<VocalSegment> { { 1000, 3000 }, { 8000, 9000 } } << qint64(21000) << 4
+        << QList<SpeechChunk> { { 0, 21000 } };
+    QTest::newRow("no pause near the split point")
         << QList<VocalSegment> { { 0, 20000 }, { 21000, 24000 }, { 25000, 26000 } } << qint64(27000)
-        << QList<SpeechChunk> { { 0, 27000 } };
-    QTest::newRow("no vocals") << QList<VocalSegment> {} << qint64(30000)
+        << 4 << QList<SpeechChunk> { { 0, 27000 } };
+    QTest::newRow("no vocals") << QList<VocalSegment> {} << qint64(30000) << 4
                                << QList<SpeechChunk> { { 0, 30000 } };
 }
 
@@ -104,8 +116,16 @@ void TestTranscribeChunks::chunkPlan()
 {
     QFETCH(QList<VocalSegment>, segments);
     QFETCH(qint64, totalMs);
+    QFETCH(int, workers);
     QFETCH(QList<SpeechChunk>, chunks);
-    QCOMPARE(planSpeechChunks(segments, totalMs), chunks);
+    const QList<SpeechChunk> plan = planSpeechChunks(segments, totalMs, workers);
+    QCOMPARE(plan, chunks);
+    // The chunks tile the track and every cut lies in a pause of the vocals.
+    for (qsizetype i = 1; i < plan.size(); ++i) {
+        QCOMPARE(plan[i].startMs, plan[i - 1].endMs);
+        for (const VocalSegment &v : segments)
+            QVERIFY(plan[i].startMs <= v.startMs || plan[i].startMs >= v.endMs);
+    }
 }
 
 void TestTranscribeChunks::vocalFilter()
