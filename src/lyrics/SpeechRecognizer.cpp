@@ -28,10 +28,13 @@ constexpr int kWaitSliceMs = 50;
 // enough that a song keeps every worker busy; their count is a multiple of the workers, so
 // that all workers finish together.
 constexpr qint64 kMaxChunkMs = 45000;
-constexpr qint64 kMinChunkMs = 10000;
+constexpr qint64 kMinChunkMs = 20000;
 constexpr qint64 kMinCutPauseMs = 500;
-// Audio handed to a run beyond its own range, so the recogniser never starts mid-sound.
-constexpr qint64 kChunkPadMs = 200;
+// Audio handed to a run before and after its own range. The recogniser's cepstral mean
+// normalisation adapts over its first seconds, so a chunk starts with 2 s of the audio before
+// it (words heard there belong to the previous chunk); the tail keeps a last word whole.
+constexpr qint64 kChunkLeadInMs = 2000;
+constexpr qint64 kChunkTailMs = 300;
 constexpr int kMaxParallelRuns = 8;
 
 bool isFiller(const QString &token)
@@ -218,9 +221,9 @@ QList<WhisperWord> recognizeSpeechWords(const QString &vocalWav, const QList<Spe
             wavs.append(vocalWav);
             continue;
         }
-        const qint64 from = std::max<qint64>(0, chunks[i].startMs - kChunkPadMs);
+        const qint64 from = std::max<qint64>(0, chunks[i].startMs - kChunkLeadInMs);
         const qint64 to
-            = std::min<qint64>(samples.size() / framesPerMs, chunks[i].endMs + kChunkPadMs);
+            = std::min<qint64>(samples.size() / framesPerMs, chunks[i].endMs + kChunkTailMs);
         outputs[i].audioOffsetMs = from;
         const QString wav = dir.filePath(QStringLiteral("chunk%1.wav").arg(i));
         if (to <= from

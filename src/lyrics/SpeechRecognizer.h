@@ -37,7 +37,7 @@ QString findSpeechRecognizer();
 // How many recogniser runs go at once: one per core, at most 8.
 int speechWorkerCount();
 
-// Splits a vocal track of `totalMs` into chunks of at most about 45 s (at least 10 s), as
+// Splits a vocal track of `totalMs` into chunks of at most about 45 s (at least 20 s), as
 // many as a multiple of `workers` so all of them finish together, cutting only in the middle
 // of pauses of 0.5 s or more between vocal segments (the one nearest to each even split point,
 // within half a chunk of it), so that no word is cut.

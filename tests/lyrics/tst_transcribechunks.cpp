@@ -105,9 +105,8 @@ void TestTranscribeChunks::chunkPlan_data()
     QTest::newRow("short song: one chunk")
         << QList<VocalSegment> { { 1000, 3000 }, { 8000, 9000 } } << qint64(21000) << 4
         << QList<SpeechChunk> { { 0, 21000 } };
-    QTest::newRow("no pause near the split point")
-        << QList<VocalSegment> { { 0, 20000 }, { 21000, 24000 }, { 25000, 26000 } } << qint64(27000)
-        << 4 << QList<SpeechChunk> { { 0, 27000 } };
+    QTest::newRow("no pause near the split point") << QList<VocalSegment> { { 0, 40000 },
+        { 41000, 48000 } } << qint64(50000) << 4 << QList<SpeechChunk> { { 0, 50000 } };
     QTest::newRow("no vocals") << QList<VocalSegment> {} << qint64(30000) << 4
                                << QList<SpeechChunk> { { 0, 30000 } };
 }
