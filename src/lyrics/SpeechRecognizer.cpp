@@ -72,14 +72,14 @@ RunResult runRecognizer(const QString &program, const QString &wav, const QStrin
     // Output goes to a file: no pipe to drain while several runs are waited for.
     process.setStandardOutputFile(outFile);
     process.setStandardErrorFile(QProcess::nullDevice());
-    // The search caps keep a dense backing from blowing up the decoder's search: without them
-    // a chord-heavy stretch takes three times as long, and speech came out with the same words
-    // on our test songs.
+    // Search caps and a single search pass: without them a chord-heavy stretch takes three
+    // times as long, and on our benchmark songs the words and their times came out the same.
     process.start(program,
         { QStringLiteral("-infile"), QDir::toNativeSeparators(wav), QStringLiteral("-time"),
             QStringLiteral("yes"), QStringLiteral("-logfn"), QProcess::nullDevice(),
             QStringLiteral("-maxhmmpf"), QStringLiteral("5000"), QStringLiteral("-maxwpf"),
-            QStringLiteral("10") },
+            QStringLiteral("10"), QStringLiteral("-fwdflat"), QStringLiteral("no"),
+            QStringLiteral("-bestpath"), QStringLiteral("no") },
         QIODevice::ReadOnly);
     if (!process.waitForStarted(5000))
         return {};
