@@ -5,6 +5,7 @@
 #include "platform/ShutdownSignals.h"
 #include "ui/AppStyle.h"
 #include "ui/MainWindow.h"
+#include "ui/Resources.h"
 #include "ui/SelfTests.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    initNoctyrResources();
     applyAppIdentity();
     installAppStyle(app);
     if (cl.smokeTest)

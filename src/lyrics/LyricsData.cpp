@@ -1,34 +1,45 @@
 #include "lyrics/LyricsData.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstdio>
+#include <limits>
 
 namespace {
 
+// Compiling inside the static initialiser means pool threads only ever read the patterns.
+QRegularExpression compiled(QRegularExpression pattern)
+{
+    pattern.optimize();
+    return pattern;
+}
+
 const QRegularExpression &timeTagPattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(\[(\d{1,3}):(\d{2})(?:[.:](\d{1,3}))?\])"));
+    static const QRegularExpression pattern = compiled(
+        QRegularExpression(QStringLiteral(R"(\[(\d{1,3}):(\d{2})(?:[.:](\d{1,3}))?\])")));
     return pattern;
 }
 
 const QRegularExpression &offsetTagPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(\[offset:\s*([+-]?\d+)\s*\])"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern
+        = compiled(QRegularExpression(QStringLiteral(R"(\[offset:\s*([+-]?\d+)\s*\])"),
+            QRegularExpression::CaseInsensitiveOption));
     return pattern;
 }
 
 const QRegularExpression &headerLinePattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^\s*\[(?:ti|ar|al|au|by|length|re|ve):.*\]\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern = compiled(
+        QRegularExpression(QStringLiteral(R"(^\s*\[(?:ti|ar|al|au|by|length|re|ve):.*\]\s*$)"),
+            QRegularExpression::CaseInsensitiveOption));
     return pattern;
 }
 
-qint64 fractionMs(const QString &digits)
+qint64 fractionMs(QStringView digits)
 {
     if (digits.isEmpty())
         return 0;
@@ -64,17 +75,26 @@ LyricsData parseLrc(const QString &text, const QString &source)
     for (QString piece : pieces) {
         if (piece.endsWith(QLatin1Char('\r')))
             piece.chop(1);
+        // Header, offset and time tags all start with a bracket.
+        if (!piece.contains(QLatin1Char('['))) {
+            plain.append(LyricLine { -1, piece.trimmed() });
+            continue;
+        }
         if (headerLinePattern().match(piece).hasMatch()
             || offsetTagPattern().match(piece).hasMatch())
             continue;
 
-        QList<qint64> times;
+        QVarLengthArray<qint64, 4> times;
         qsizetype lastEnd = -1;
         QRegularExpressionMatchIterator it = timeTagPattern().globalMatch(piece);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
-            qint64 time = m.captured(1).toLongLong() * 60000 + m.captured(2).toLongLong() * 1000
-                + fractionMs(m.captured(3)) - offset;
+            const qint64 stamp = m.capturedView(1).toLongLong() * 60000
+                + m.capturedView(2).toLongLong() * 1000 + fractionMs(m.capturedView(3));
+            // The offset is any number of digits from the file: saturate instead of wrapping.
+            qint64 time = 0;
+            if (__builtin_sub_overflow(stamp, offset, &time))
+                time = std::numeric_limits<qint64>::max();
             if (time < 1)
                 time = 0;
             times.append(time);
@@ -106,13 +126,10 @@ QString formatLrcTimestamp(qint64 ms)
 {
     if (ms < 0)
         ms = 0;
-    const qint64 minutes = ms / 60000;
-    const qint64 seconds = (ms / 1000) % 60;
-    const qint64 hundredths = (ms % 1000) / 10;
-    return QStringLiteral("[%1:%2.%3]")
-        .arg(minutes, 2, 10, QLatin1Char('0'))
-        .arg(seconds, 2, 10, QLatin1Char('0'))
-        .arg(hundredths, 2, 10, QLatin1Char('0'));
+    char tag[40];
+    const int n = std::snprintf(tag, sizeof tag, "[%02lld:%02d.%02d]",
+        static_cast<long long>(ms / 60000), int((ms / 1000) % 60), int((ms % 1000) / 10));
+    return QString::fromLatin1(tag, n);
 }
 
 QString buildLrc(const QList<LyricLine> &lines, const QString &title, const QString &artist)

@@ -19,6 +19,11 @@ constexpr int kWindowOverlapKeep = 1536; // 75 % overlap: a new spectrum every 5
 constexpr size_t kMaxQueuedFrames = 256;
 constexpr qint64 kStaleSpectrumUs = 150000;
 constexpr int kEqualizerBands = 10;
+// libVLC's equalizer filter takes 12 dB off the signal, which its preamplifier is expected to
+// give back: a new equalizer object starts at 0 dB and made everything about 12 dB quieter
+// the moment it was switched on, even with every band flat (measured on the file output).
+// Its own "Flat" preset uses this value too.
+constexpr float kUnityPreampDb = 12.0f;
 
 const QStringList &subtitleExtensions()
 {
@@ -306,6 +311,7 @@ void LibVlcMediaBackend::applyEqualizer()
     libvlc_equalizer_t *equalizer = libvlc_audio_equalizer_new();
     if (!equalizer)
         return;
+    libvlc_audio_equalizer_set_preamp(equalizer, kUnityPreampDb);
     const int bands = std::min<int>(static_cast<int>(m_equalizerBands.size()), kEqualizerBands);
     for (int i = 0; i < bands; ++i)
         libvlc_audio_equalizer_set_amp_at_index(
@@ -463,7 +469,7 @@ void LibVlcMediaBackend::startAnalysis(const QUrl &url)
 {
     stopAnalysis();
     clearSpectrum();
-    libvlc_media_player_t *player = libvlc_media_player_new(m_instance);
+    libvlc_media_player_t *player = createAnalysisPlayer();
     if (!player)
         return;
     libvlc_media_t *media = makeMedia(url);
@@ -480,6 +486,11 @@ void LibVlcMediaBackend::startAnalysis(const QUrl &url)
         &LibVlcMediaBackend::flushCallback, nullptr, this);
     m_analysisPlayer = player;
     libvlc_media_player_play(player);
+}
+
+libvlc_media_player_t *LibVlcMediaBackend::createAnalysisPlayer()
+{
+    return libvlc_media_player_new(m_instance);
 }
 
 void LibVlcMediaBackend::stopAnalysis()

@@ -60,6 +60,11 @@ public:
     static constexpr qint64 kMaxSubtitleBytes = 8 * 1024 * 1024;
     static constexpr qint64 kMaxSubtitleDelayMs = 600000;
 
+protected:
+    // Makes the silent player that feeds the spectrum, on the live instance. Without one (a
+    // subclass in the tests returns none) playback goes on and the bands stay at zero.
+    virtual libvlc_media_player_t *createAnalysisPlayer();
+
 private:
     bool ensureInstance();
     void poll();

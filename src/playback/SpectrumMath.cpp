@@ -43,21 +43,38 @@ void fillWindowed(Spectrum &x, const float *samples, const Tables &t)
 }
 
 // In-place iterative radix-2 decimation in time; input already in bit-reversed order.
+// The butterflies work on the real and imaginary parts directly (std::complex is laid out as
+// two doubles): its operator* checks for infinities and NaNs and, with the pairs passing
+// through the stack, made the transform about ten times slower. Samples are always finite.
 void transform(Spectrum &x, const Tables &t)
 {
+    double *d = reinterpret_cast<double *>(x.data());
     for (int size = 2; size <= kWindowSize; size *= 2) {
         const int half = size / 2;
         const int step = kWindowSize / size;
         for (int start = 0; start < kWindowSize; start += size) {
             for (int j = 0; j < half; ++j) {
-                const std::complex<double> w = t.twiddle[j * step];
-                const std::complex<double> odd = w * x[start + j + half];
-                const std::complex<double> even = x[start + j];
-                x[start + j] = even + odd;
-                x[start + j + half] = even - odd;
+                const double wr = t.twiddle[j * step].real();
+                const double wi = t.twiddle[j * step].imag();
+                double *even = d + 2 * (start + j);
+                double *odd = d + 2 * (start + j + half);
+                const double oddRe = wr * odd[0] - wi * odd[1];
+                const double oddIm = wr * odd[1] + wi * odd[0];
+                const double evenRe = even[0];
+                const double evenIm = even[1];
+                even[0] = evenRe + oddRe;
+                even[1] = evenIm + oddIm;
+                odd[0] = evenRe - oddRe;
+                odd[1] = evenIm - oddIm;
             }
         }
     }
+}
+
+double squaredMagnitude(const std::complex<double> &z)
+{
+    // std::norm goes through std::abs (a hypot call) unless built with fast maths.
+    return z.real() * z.real() + z.imag() * z.imag();
 }
 
 thread_local int t_lastTransforms = 0;
@@ -93,9 +110,9 @@ Bands computeBands(const float *left, const float *right)
         double power = 0.0;
         for (int d = lower; d < t.bandEdge[i]; ++d) {
             if (mono)
-                power += std::norm(xl[d]);
+                power += squaredMagnitude(xl[d]);
             else
-                power += 0.5 * (std::norm(xl[d]) + std::norm(xr[d]));
+                power += 0.5 * (squaredMagnitude(xl[d]) + squaredMagnitude(xr[d]));
         }
         lower = t.bandEdge[i];
         // 512 is the magnitude a full-scale sine reaches in its bin with this window.

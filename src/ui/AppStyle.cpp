@@ -1,9 +1,13 @@
 #include "ui/AppStyle.h"
 
+#include "ui/NoctyrStyle.h"
+#include "ui/SliderDirectClickFilter.h"
+
 #include <QApplication>
-#include <QStyleFactory>
 
 void installAppStyle(QApplication &app)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The application takes ownership of the style.
+    QApplication::setStyle(new NoctyrStyle);
+    app.installEventFilter(new SliderDirectClickFilter(&app));
 }

@@ -2,5 +2,6 @@
 
 class QApplication;
 
-// Installs the application-wide style and the slider click behaviour.
+// Installs NoctyrStyle as the application style and a SliderDirectClickFilter (a child of
+// the application) as an application-wide event filter. Call before any window exists.
 void installAppStyle(QApplication &app);
