@@ -1,33 +1,15 @@
 #include "app/TranscribeTest.h"
 
+#include "lyrics/EmbeddedLyrics.h"
 #include "lyrics/Transcriber.h"
 
 #include <QFile>
 
 #include <cstdio>
 
-#if __has_include("lyrics/EmbeddedLyrics.h")
-#include "lyrics/EmbeddedLyrics.h"
-#define NOCTYR_HAVE_EMBEDDED_LYRICS 1
-#endif
-
-namespace {
-
-QString embeddedLyricsText(const QString &path)
-{
-#ifdef NOCTYR_HAVE_EMBEDDED_LYRICS
-    return readEmbeddedLyrics(path).text;
-#else
-    Q_UNUSED(path);
-    return {};
-#endif
-}
-
-} // namespace
-
 int runTranscribeTest(const QString &in, const QString &out, bool pureStt)
 {
-    const QString known = pureStt ? QString() : embeddedLyricsText(in);
+    const QString known = pureStt ? QString() : readEmbeddedLyrics(in).text;
     const LyricsData result = transcribeTrack(in, QString(), QString(), known);
     if (result.isEmpty() || !result.synced)
         return 2;

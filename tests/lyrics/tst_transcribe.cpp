@@ -148,9 +148,6 @@ void TestTranscribe::knownLyricsTimedInProcess()
 
 void TestTranscribe::embeddedLyricsThroughCommandLine()
 {
-#if !__has_include("lyrics/EmbeddedLyrics.h")
-    QSKIP("the embedded lyrics reader is not in this build yet");
-#endif
     const QString out = m_player.tempPath(QStringLiteral("embedded.lrc"));
     const auto r = m_player.run(
         { QStringLiteral("--transcribe-test"), fixture("transcribe4.flac"), out }, 120000);
@@ -253,10 +250,11 @@ void TestTranscribe::newerGenerationCancels()
 void TestTranscribe::pureSpeechRecognition()
 {
     const QString out = m_player.tempPath(QStringLiteral("pure.lrc"));
-    const auto r = m_player.run({ QStringLiteral("--transcribe-test"), fixture("transcribe4.wav"),
+    const auto r = m_player.run({ QStringLiteral("--transcribe-test"), fixture("transcribe4.flac"),
                                     out, QStringLiteral("--pure-stt") },
         120000);
     QCOMPARE(r.exitCode, 0);
+    // The file carries the lyrics, but --pure-stt transcribes from the audio alone.
     QCOMPARE(r.standardOutput, QStringLiteral("Auto-Transcript (Local Audio STT)"));
     const QList<TimedText> lines = timedLinesOf(readAll(out));
     QVERIFY(!lines.isEmpty());
