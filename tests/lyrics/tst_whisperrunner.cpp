@@ -56,6 +56,7 @@ private Q_SLOTS:
     void inputs();
     void misbehaving_data();
     void misbehaving();
+    void whisperWordsWinForKnownLyrics();
     void noModelNoRun();
     void programOnPathModelInDataFolder();
 
@@ -198,6 +199,40 @@ void TestWhisperRunner::misbehaving()
         const QString pid = QString::fromUtf8(pidFile.readAll()).trimmed();
         QVERIFY(!pid.isEmpty());
         QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/") + pid), "the stand-in still runs");
+    }
+}
+
+void TestWhisperRunner::whisperWordsWinForKnownLyrics()
+{
+    // The engine hears the fixture's four lines where they are sung, a word every 300 ms.
+    QString lines;
+    for (const TimedText &line : fixtureLineTimes()) {
+        const QStringList words = line.text.split(u' ');
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            const qint64 s = line.timeMs + 300 * i;
+            lines += QStringLiteral("[00:00:%1.%2 --> 00:00:%3.%4]  %5\n")
+                         .arg(s / 1000, 2, 10, QLatin1Char('0'))
+                         .arg(s % 1000, 3, 10, QLatin1Char('0'))
+                         .arg((s + 280) / 1000, 2, 10, QLatin1Char('0'))
+                         .arg((s + 280) % 1000, 3, 10, QLatin1Char('0'))
+                         .arg(words[i]);
+        }
+    }
+    PlayerCopy player;
+    QVERIFY(prepare(player, QStringLiteral("cat <<'END'\n") + lines + QStringLiteral("END")));
+    const QString out = player.tempPath(QStringLiteral("out.lrc"));
+    const auto r = player.run(
+        { QStringLiteral("--transcribe-test"), fixture("transcribe4.flac"), out }, 60000);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.standardOutput, QStringLiteral("Auto-Transcript (Whisper AI Synced Lyrics)"));
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<TimedText> got = timedLinesOf(QString::fromUtf8(file.readAll()));
+    const QList<TimedText> truth = fixtureLineTimes();
+    QCOMPARE(got.size(), truth.size());
+    for (qsizetype i = 0; i < truth.size(); ++i) {
+        QCOMPARE(got[i].text, truth[i].text);
+        QCOMPARE(got[i].timeMs / 10, truth[i].timeMs / 10);
     }
 }
 
