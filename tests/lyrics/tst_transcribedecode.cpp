@@ -216,6 +216,5 @@ void TestTranscribeDecode::vocalWavIsNormalisedMono()
     QCOMPARE(peak, qint16(0.88 * 32767));
 }
 
-
 QTEST_GUILESS_MAIN(TestTranscribeDecode)
 #include "tst_transcribedecode.moc"
