@@ -1,0 +1,403 @@
+#include "lyrics/LyricsAligner.h"
+
+#include "lyrics/Pcm16kDecoder.h"
+#include "lyrics/SpeechRecognizer.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Alignment scores: skipping a word on either side costs 0.35, so a weak match (0.25) is still
+// taken over two skips, while a mismatch (-0.65) is not.
+constexpr double kSkipPenalty = 0.35;
+constexpr double kMinMatchScore = 0.2;
+// A match at least this good (an equal word, or a close one of four letters or more) is
+// evidence that the recognised words are the sung lyrics and not noise taken for words.
+constexpr double kStrongMatchScore = 1.5;
+// The local recogniser's words time the lyrics only when at least this share of the lyrics
+// words (and never fewer than three) found a strong match; below that they are mostly
+// hallucinated from the backing and the vocal-segment spread is the better guess.
+constexpr int kMinStrongMatches = 3;
+constexpr double kMinStrongMatchShare = 0.15;
+// A line's first matched word that lies this far before its second is a stray match.
+constexpr qint64 kStrayFirstMatchMs = 2500;
+// A line's last matched word that lies this far after the one before it belongs to a later line.
+constexpr qint64 kStrayLastMatchMs = 2800;
+// How far back (per unmatched leading word) the start may move over unmatched recognised words.
+constexpr qint64 kLeadingWordMs = 950;
+// Spacing for lines that lie beyond every timed line.
+constexpr qint64 kExtrapolatedLineMs = 3200;
+constexpr qint64 kUntimedLineMs = 3500;
+constexpr qint64 kMinAlignedGapMs = 250;
+constexpr qint64 kMinSpreadGapMs = 400;
+
+const QRegularExpression &timeTagPattern()
+{
+    static const QRegularExpression re(QStringLiteral(R"(\[\d{1,3}:\d{2}(?:[.:]\d{1,3})?\])"));
+    return re;
+}
+
+struct LyricsWord
+{
+    int line = 0;
+    int position = 0;
+    QString norm;
+};
+
+constexpr quint8 kDiagonal = 0, kUp = 1, kLeft = 2;
+
+} // namespace
+
+QStringList lyricsLinesOf(const QString &knownText)
+{
+    QStringList lines;
+    for (const QString &raw : knownText.split(u'\n')) {
+        QString line = raw;
+        line.remove(timeTagPattern());
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u'['))
+            continue;
+        lines.append(line);
+    }
+    return lines;
+}
+
+int editDistance(const QString &a, const QString &b)
+{
+    const qsizetype n = a.size(), m = b.size();
+    std::vector<int> prev(m + 1), cur(m + 1);
+    for (qsizetype j = 0; j <= m; ++j)
+        prev[j] = int(j);
+    for (qsizetype i = 1; i <= n; ++i) {
+        cur[0] = int(i);
+        for (qsizetype j = 1; j <= m; ++j) {
+            const int subst = prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            cur[j] = std::min({ subst, prev[j] + 1, cur[j - 1] + 1 });
+        }
+        std::swap(prev, cur);
+    }
+    return prev[m];
+}
+
+QString phoneticKey(const QString &word)
+{
+    if (word.isEmpty())
+        return {};
+    QString w = word;
+    w.replace(QLatin1String("ph"), QLatin1String("f"));
+    w.replace(QLatin1String("th"), QLatin1String("t"));
+    w.replace(QLatin1String("sh"), QLatin1String("s"));
+    w.replace(QLatin1String("ch"), QLatin1String("c"));
+    w.replace(QLatin1String("ck"), QLatin1String("k"));
+    w.replace(QLatin1String("gh"), QString());
+    w.replace(QLatin1String("wh"), QLatin1String("w"));
+    static const QString vowels = QStringLiteral("aeiouy");
+    QString key;
+    for (qsizetype i = 0; i < w.size(); ++i) {
+        QChar c = w[i];
+        if (c == u'c')
+            c = u'k';
+        else if (c == u'z')
+            c = u's';
+        const bool retained = !vowels.contains(c) || i == 0;
+        if (retained && (key.isEmpty() || key.back() != c))
+            key.append(c);
+    }
+    return key;
+}
+
+double wordSimilarity(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return -0.6;
+    const qsizetype longest = std::max(a.size(), b.size());
+    const double w = double(std::min<qsizetype>(longest, 8)) * 0.11 + 0.78;
+    if (a == b)
+        return 3 * w;
+    const double s1 = 1.0 - double(editDistance(a, b)) / double(longest);
+    const QString ka = phoneticKey(a), kb = phoneticKey(b);
+    double s2 = 0;
+    if (!ka.isEmpty() && !kb.isEmpty())
+        s2 = 1.0 - double(editDistance(ka, kb)) / double(std::max(ka.size(), kb.size()));
+    s2 *= 0.85;
+    double e = std::max(s1, s2);
+    if (a.size() > 2 && b.size() > 2
+        && (a.startsWith(b) || b.startsWith(a) || a.endsWith(b) || b.endsWith(a)))
+        e = std::max(e, 0.82);
+    if (e >= 0.84)
+        return 2.5 * w;
+    if (e >= 0.66)
+        return 1.7 * w;
+    if (e >= 0.5)
+        return 0.95 * w;
+    if (e >= 0.34)
+        return 0.25;
+    return -0.65;
+}
+
+QList<LyricLine> alignLinesToWords(
+    const QStringList &lines, const QList<WhisperWord> &words, int *strongMatches)
+{
+    std::vector<LyricsWord> lyricsWords;
+    std::vector<int> lineFirst(lines.size(), -1), lineCount(lines.size(), 0);
+    for (int k = 0; k < lines.size(); ++k) {
+        int position = 0;
+        for (const QString &piece :
+            lines[k].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+            const QString norm = normalizeWord(piece);
+            if (norm.isEmpty())
+                continue;
+            if (lineFirst[k] < 0)
+                lineFirst[k] = int(lyricsWords.size());
+            ++lineCount[k];
+            lyricsWords.push_back({ k, position++, norm });
+        }
+    }
+
+    const size_t p = lyricsWords.size(), q = size_t(words.size());
+    const size_t cols = q + 1;
+    std::vector<double> score((p + 1) * cols);
+    std::vector<quint8> direction((p + 1) * cols, kDiagonal);
+    for (size_t i = 1; i <= p; ++i) {
+        score[i * cols] = -kSkipPenalty * double(i);
+        direction[i * cols] = kUp;
+    }
+    for (size_t j = 1; j <= q; ++j) {
+        score[j] = -kSkipPenalty * double(j);
+        direction[j] = kLeft;
+    }
+    for (size_t i = 1; i <= p; ++i) {
+        for (size_t j = 1; j <= q; ++j) {
+            const double diagonal = score[(i - 1) * cols + j - 1]
+                + wordSimilarity(lyricsWords[i - 1].norm, words[qsizetype(j - 1)].norm);
+            const double up = score[(i - 1) * cols + j] - kSkipPenalty;
+            const double left = score[i * cols + j - 1] - kSkipPenalty;
+            double best = diagonal;
+            quint8 dir = kDiagonal;
+            if (!(diagonal >= up && diagonal >= left)) {
+                if (up >= left) {
+                    best = up;
+                    dir = kUp;
+                } else {
+                    best = left;
+                    dir = kLeft;
+                }
+            }
+            score[i * cols + j] = best;
+            direction[i * cols + j] = dir;
+        }
+    }
+
+    std::vector<int> match(p, -1);
+    int strong = 0;
+    size_t i = p, j = q;
+    while (i > 0 || j > 0) {
+        const quint8 dir = i == 0 ? kLeft : j == 0 ? kUp : direction[i * cols + j];
+        if (dir == kDiagonal) {
+            const double similarity
+                = wordSimilarity(lyricsWords[i - 1].norm, words[qsizetype(j - 1)].norm);
+            if (similarity >= kMinMatchScore)
+                match[i - 1] = int(j - 1);
+            if (similarity >= kStrongMatchScore)
+                ++strong;
+            --i;
+            --j;
+        } else if (dir == kUp) {
+            --i;
+        } else {
+            --j;
+        }
+    }
+
+    if (strongMatches)
+        *strongMatches = strong;
+    const qsizetype n = lines.size();
+    std::vector<std::optional<qint64>> starts(n);
+    int lastUsed = -1;
+    for (qsizetype k = 0; k < n; ++k) {
+        if (lineFirst[k] < 0)
+            continue;
+        struct Matched
+        {
+            int position;
+            int recognised;
+        };
+        std::vector<Matched> matched;
+        for (int w = lineFirst[k]; w < lineFirst[k] + lineCount[k]; ++w) {
+            if (match[w] >= 0)
+                matched.push_back({ lyricsWords[w].position, match[w] });
+        }
+        if (matched.empty())
+            continue;
+        Matched anchor = matched[0];
+        if (matched.size() >= 2 && matched[1].position <= 2
+            && words[matched[1].recognised].startMs
+                > words[matched[0].recognised].endMs + kStrayFirstMatchMs)
+            anchor = matched[1];
+        int startWord = anchor.recognised;
+        const WhisperWord &anchorWord = words[anchor.recognised];
+        for (int m = 1; m <= anchor.position; ++m) {
+            const int c = anchor.recognised - m;
+            if (c <= lastUsed || words[c].segment != anchorWord.segment
+                || anchorWord.startMs - words[c].startMs > qint64(anchor.position) * kLeadingWordMs)
+                break;
+            startWord = c;
+        }
+        starts[k] = words[startWord].startMs;
+        int lastIndex = matched.back().recognised;
+        if (matched.size() >= 2) {
+            const WhisperWord &secondLast = words[matched[matched.size() - 2].recognised];
+            if (words[lastIndex].startMs > secondLast.endMs + kStrayLastMatchMs)
+                lastIndex = matched[matched.size() - 2].recognised;
+        }
+        lastUsed = std::max(lastUsed, lastIndex);
+    }
+
+    for (qsizetype k = 0; k < n; ++k) {
+        if (starts[k])
+            continue;
+        qsizetype l = -1, m = -1;
+        for (qsizetype e = k - 1; e >= 0; --e) {
+            if (starts[e]) {
+                l = e;
+                break;
+            }
+        }
+        for (qsizetype e = k + 1; e < n; ++e) {
+            if (starts[e]) {
+                m = e;
+                break;
+            }
+        }
+        if (l >= 0 && m >= 0) {
+            const qint64 u = *starts[l];
+            const qint64 v = std::max(u + 500, *starts[m]);
+            starts[k] = u + qint64(k - l) * (v - u) / qint64(m - l);
+        } else if (l >= 0) {
+            starts[k] = *starts[l] + qint64(k - l) * kExtrapolatedLineMs;
+        } else if (m >= 0) {
+            starts[k] = std::max<qint64>(0, *starts[m] - qint64(m - k) * kExtrapolatedLineMs);
+        } else {
+            starts[k] = qint64(k) * kUntimedLineMs;
+        }
+    }
+
+    QList<LyricLine> out;
+    out.reserve(n);
+    for (qsizetype k = 0; k < n; ++k) {
+        qint64 t = *starts[k] < 1 ? 0 : *starts[k];
+        if (!out.isEmpty() && t <= out.back().timeMs)
+            t = out.back().timeMs + kMinAlignedGapMs;
+        out.append({ t, lines[k] });
+    }
+    return out;
+}
+
+QList<LyricLine> spreadLines(
+    const QStringList &lines, const QList<VocalSegment> &segments, qint64 durationMs)
+{
+    QList<LyricLine> out;
+    const qsizetype n = lines.size();
+    const qsizetype s = segments.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        qint64 t = 0;
+        if (s >= 1) {
+            const qint64 first = segments.front().startMs;
+            const qint64 last = std::max(first + 2000, segments.back().endMs);
+            const double f = n == 1 ? 0.0 : double(i) / double(n - 1);
+            const qsizetype idx
+                = std::clamp<qsizetype>(qsizetype(std::lround(f * double(s - 1))), 0, s - 1);
+            // One third linear spread, two thirds the proportionally placed segment's start.
+            t = (first + qint64(f * double(last - first)) + 2 * segments[idx].startMs) / 3;
+        } else {
+            const qint64 d = durationMs < 1 ? 180000 : durationMs;
+            const qint64 lead = std::min<qint64>(d / 10, 3000);
+            const qint64 span = std::max<qint64>(1000, d - lead - 2000);
+            t = lead + qint64(i) * span / qint64(n);
+        }
+        if (!out.isEmpty() && t <= out.back().timeMs)
+            t = out.back().timeMs + kMinSpreadGapMs;
+        out.append({ t, lines[i] });
+    }
+    return out;
+}
+
+LyricsData alignLyrics(const QString &knownText, const QString &path, qint64 durationHintMs,
+    const TranscriptionControl &control)
+{
+    const QStringList lines = lyricsLinesOf(knownText);
+    if (lines.isEmpty())
+        return {};
+    bool anyWord = false;
+    for (const QString &line : lines)
+        anyWord = anyWord || !normalizeWord(line).isEmpty();
+    const bool haveAudio = QFileInfo(path).isFile();
+
+    auto result = [](const QString &source, const QList<LyricLine> &timed) {
+        LyricsData data;
+        data.source = source;
+        data.lines = timed;
+        data.synced = true;
+        data.text = buildLrc(timed, QString(), QString());
+        return data;
+    };
+
+    if (haveAudio && anyWord) {
+        const QList<WhisperWord> words = runWhisperWordStream(path, control);
+        if (!words.isEmpty())
+            return result(
+                QString::fromLatin1(kSourceWhisperSynced), alignLinesToWords(lines, words));
+    }
+    if (control.isCancelled())
+        return {};
+
+    // Decode once: the vocal file feeds the local recogniser, the segments the fallback.
+    QList<VocalSegment> segments;
+    qint64 duration = durationHintMs;
+    QTemporaryDir dir;
+    const QString vocalFile
+        = dir.isValid() ? dir.filePath(QStringLiteral("vocal16k.wav")) : QString();
+    qint64 audioMs = 0;
+    if (haveAudio) {
+        QList<qint16> samples;
+        if (decodeToPcm16k(path, samples)) {
+            segments = analyzeVocals(samples, anyWord ? vocalFile : QString());
+            audioMs = qint64(samples.size() / 2) * 1000 / kPcmSampleRate;
+            duration = std::max<qint64>(durationHintMs, audioMs);
+        }
+    }
+    if (control.isCancelled())
+        return {};
+
+    if (anyWord && !segments.isEmpty() && QFileInfo(vocalFile).isFile()
+        && !findSpeechRecognizer().isEmpty()) {
+        control.report(QStringLiteral("timing lyrics to the vocals\u2026"));
+        const QList<WhisperWord> words
+            = wordsInVocalSegments(recognizeSpeechWords(vocalFile,
+                                       planSpeechChunks(segments, audioMs, speechWorkerCount()),
+                                       speechRecognitionBoundMs(audioMs), control),
+                segments);
+        if (control.isCancelled())
+            return {};
+        if (!words.isEmpty()) {
+            int strong = 0;
+            const QList<LyricLine> timed = alignLinesToWords(lines, words, &strong);
+            qsizetype lyricsWords = 0;
+            for (const QString &line : lines) {
+                for (const QString &piece : line.split(u' ', Qt::SkipEmptyParts))
+                    lyricsWords += normalizeWord(piece).isEmpty() ? 0 : 1;
+            }
+            if (strong >= std::max<qsizetype>(kMinStrongMatches,
+                    qsizetype(std::ceil(double(lyricsWords) * kMinStrongMatchShare))))
+                return result(QString::fromLatin1(kSourceLocalSttSynced), timed);
+        }
+    }
+    return result(QString::fromLatin1(kSourceAudioSynced), spreadLines(lines, segments, duration));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "lyrics/LyricsData.h"
+#include "lyrics/TranscriptionControl.h"
+#include "lyrics/VocalAnalysis.h"
+#include "lyrics/WhisperRunner.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Source labels of the three ways known lyrics get their times.
+inline constexpr const char *kSourceWhisperSynced = "Auto-Transcript (Whisper AI Synced Lyrics)";
+inline constexpr const char *kSourceLocalSttSynced = "Auto-Transcript (Local STT Synced Lyrics)";
+inline constexpr const char *kSourceAudioSynced = "Auto-Transcript (Audio-Synced Lyrics)";
+
+// Times each line of the plain `knownText` against the audio of `path`: by Whisper's words,
+// else by the local recogniser's words (when enough of them match the lyrics), else spread over
+// the vocal segments (or evenly over max(durationHintMs, the decoded length)). Empty when the
+// text has no usable line, or when the control was cancelled. Reports "timing lyrics to the
+// vocals…" through the control while the recogniser runs.
+LyricsData alignLyrics(const QString &knownText, const QString &path, qint64 durationHintMs,
+    const TranscriptionControl &control = {});
+
+// The lyrics lines that get times: time tags removed, blank lines and "[...]" lines dropped.
+QStringList lyricsLinesOf(const QString &knownText);
+
+// Word alignment of lyrics lines against recognised words; one strictly increasing time per
+// line. `words` must not be empty. `strongMatches` receives the number of lyrics words matched
+// by an equal or close recognised word.
+QList<LyricLine> alignLinesToWords(
+    const QStringList &lines, const QList<WhisperWord> &words, int *strongMatches = nullptr);
+
+// The fallback: lines spread over vocal segments, or evenly over `durationMs` without them.
+QList<LyricLine> spreadLines(
+    const QStringList &lines, const QList<VocalSegment> &segments, qint64 durationMs);
+
+double wordSimilarity(const QString &a, const QString &b);
+QString phoneticKey(const QString &word);
+int editDistance(const QString &a, const QString &b);
