@@ -7,6 +7,7 @@
 #include "library/widgets/LibraryFolderTree.h"
 #include "library/widgets/PlaylistFileActions.h"
 #include "lyrics/EmbeddedLyrics.h"
+#include "lyrics/LyricsLookup.h"
 #include "lyrics/widgets/LyricsCard.h"
 #include "platform/FileManager.h"
 #include "playback/LibVlcMediaBackend.h"
@@ -43,6 +44,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QNetworkAccessManager>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
@@ -181,6 +183,7 @@ MainWindow::MainWindow(const QStringList &extraEngineArgs, const QString &sessio
     m_backend->setParent(this);
     m_sessionPath = sessionFile.isEmpty() ? sessionPath() : sessionFile;
     m_session = loadSession(m_sessionPath);
+    m_networkManager = new QNetworkAccessManager(this);
 
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
     resize(1680, 945);
@@ -259,6 +262,11 @@ QWidget *MainWindow::buildMainColumn()
     m_lyrics->setShowHeroLyrics(m_session.value(QStringLiteral("showHeroLyrics")).toBool(true));
     m_lyrics->setAutoTranscriptLyrics(
         m_session.value(QStringLiteral("autoTranscriptLyrics")).toBool(true));
+    m_lyrics->setTranscriber([this](const LyricsCard::TranscriptRequest &r,
+                                 LyricsCard::StatusCallback s, LyricsCard::DoneCallback d) {
+        Lyrics::autoTranscribeAsync(this, m_networkManager, r.path, r.title, r.artist, r.durationMs,
+            r.knownLyrics, std::move(s), std::move(d));
+    });
 
     auto *formats = new FormatsBar;
     formats->setProperty("layoutId", QStringLiteral("formats"));
@@ -1129,6 +1137,8 @@ void MainWindow::playItem(QTreeWidgetItem *row)
     m_equalizer->apply();
     ++m_transcriptGeneration;
     m_lyrics->setNowPlaying(np->titleLabel->text(), np->artistLabel->text());
+    // The old track's transcription is of no use any more; the card may start a new one.
+    Lyrics::cancelAutoTranscript(this);
     m_lyrics->trackStarted(path);
 }
 

@@ -17,6 +17,7 @@ class IMediaBackend;
 class NowPlayingCard;
 class PlaylistCard;
 class QMenu;
+class QNetworkAccessManager;
 class QScrollArea;
 class QSplitter;
 class QTreeWidget;
@@ -121,6 +122,8 @@ private:
     void warn(const QString &title, const QString &text);
 
     IMediaBackend *m_backend = nullptr;
+    // Shared by the online look-ups (synced lyrics); child of the window.
+    QNetworkAccessManager *m_networkManager = nullptr;
     QString m_sessionPath;
     QJsonObject m_session;
     QString m_accent = QStringLiteral("#ef3048");

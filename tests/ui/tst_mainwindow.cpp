@@ -3,6 +3,8 @@
 #include "app/AppIdentity.h"
 #include "DialogCatcher.h"
 #include "library/widgets/Artwork.h"
+#include "lyrics/LyricsAligner.h"
+#include "lyrics/widgets/LyricsCard.h"
 #include "TestMedia.h"
 #include "ui/AppearanceCard.h"
 #include "ui/MainWindow.h"
@@ -128,6 +130,8 @@ private Q_SLOTS:
     void nextAfterRemovingPlayingRowStartsAtFirst();
     void resumeAfterRestart();
     void stopThenPlayStartsFromBeginning();
+    void knownPlainLyricsGetTimed_data();
+    void knownPlainLyricsGetTimed();
 
     void badInput_data();
     void badInput();
@@ -689,6 +693,51 @@ void TestMainWindow::playsThreeTracksInOrder()
     QTest::qWait(1500);
     QCOMPARE(rowId(window->currentRow()), tracks.at(2));
     QCOMPARE(np->statusLabel->text(), QStringLiteral("Finished"));
+}
+
+void TestMainWindow::knownPlainLyricsGetTimed_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("mp3 with USLT") << QStringLiteral("transcribe4.mp3");
+    QTest::newRow("flac with LYRICS comment") << QStringLiteral("transcribe4.flac");
+}
+
+// A track whose tags carry untimed lyrics starts playing: the window's transcription pipeline
+// times them in the background (the lyrics are known, so nothing is looked up online) and the
+// card ends with synced lines and a status line that names where they came from.
+void TestMainWindow::knownPlainLyricsGetTimed()
+{
+    QFETCH(QString, fixture);
+    // A copy, because the transcript is written beside the track.
+    const QString track = m_dir->filePath(fixture);
+    QVERIFY(QFile::copy(media(fixture), track));
+
+    auto window = makeWindow();
+    LyricsCard *card = window->lyricsCard();
+    auto *status = card->findChild<QLabel *>(QStringLiteral("lyricsStatusLabel"));
+    QVERIFY(status);
+    window->addPaths({ track }, true);
+
+    // Right after the start the plain text is on show and being timed.
+    QTRY_VERIFY_WITH_TIMEOUT(card->isTranscribing(), kPlaybackTimeoutMs);
+    QCOMPARE(card->currentLyrics().synced, false);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!card->isTranscribing(), 120000);
+    const LyricsData shown = card->currentLyrics();
+    QVERIFY2(shown.synced, qPrintable(status->text()));
+    const QStringList alignedSources { QString::fromLatin1(kSourceWhisperSynced),
+        QString::fromLatin1(kSourceLocalSttSynced), QString::fromLatin1(kSourceAudioSynced) };
+    QVERIFY2(alignedSources.contains(shown.source), qPrintable(shown.source));
+    QCOMPARE(shown.lines.size(), 4);
+    QCOMPARE(shown.lines.first().text, QStringLiteral("The raven sat upon the chamber door"));
+    QCOMPARE(status->text(), shown.source + QStringLiteral(" \u00B7 4 synced lines"));
+    for (int i = 1; i < shown.lines.size(); ++i)
+        QVERIFY(shown.lines.at(i).timeMs > shown.lines.at(i - 1).timeMs);
+
+    // The transcript went beside the track, marked as the player's own.
+    QFile lrc(m_dir->filePath(QFileInfo(fixture).completeBaseName() + QStringLiteral(".lrc")));
+    QVERIFY(lrc.open(QIODevice::ReadOnly));
+    QVERIFY(lrc.read(512).contains("[by:Noctyr Player"));
 }
 
 void TestMainWindow::nextAfterRemovingPlayingRowStartsAtFirst()
