@@ -5,6 +5,8 @@
 #include "lyrics/widgets/LyricsListLabel.h"
 #include "playback/LibVlcMediaBackend.h"
 #include "TestMedia.h"
+#include "ui/IconService.h"
+#include "ui/SmoothButton.h"
 
 #include <QApplication>
 #include <QFile>
@@ -129,6 +131,8 @@ private Q_SLOTS:
     void loadAndSaveRoundTrip();
     void proposedSavePath_data();
     void proposedSavePath();
+    void buttonsAreSmoothWithIcons_data();
+    void buttonsAreSmoothWithIcons();
 };
 
 // Every status snapshot of a playing track moves the highlight to the line the position is
@@ -566,6 +570,45 @@ void TestLyricsCard::loadAndSaveRoundTrip()
     QVERIFY(asked.isEmpty());
     QVERIFY(!stage.card->loadLyricsFrom(other.filePath(QStringLiteral("missing.lrc"))));
     QVERIFY(stage.card->currentLyrics().isEmpty());
+}
+
+void TestLyricsCard::buttonsAreSmoothWithIcons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<bool>("accented");
+    QTest::newRow("auto transcript") << "autoTranscriptButton"
+                                     << "Auto Transcript"
+                                     << "subtitles" << true;
+    QTest::newRow("load") << "loadLyricsButton"
+                          << "Load .lrc"
+                          << "folder" << false;
+    QTest::newRow("save") << "saveLyricsButton"
+                          << "Save .lrc"
+                          << "save" << false;
+}
+
+// The three buttons are the player's standard buttons; only "Auto Transcript" follows the
+// accent, also when it changes.
+void TestLyricsCard::buttonsAreSmoothWithIcons()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, icon);
+    QFETCH(bool, accented);
+    Stage stage;
+    auto *button = qobject_cast<SmoothButton *>(stage.button(name.toLatin1().constData()));
+    QVERIFY(button);
+    QCOMPARE(button->text(), text);
+    QCOMPARE(button->iconSize(), QSize(20, 20));
+    QCOMPARE(button->minimumHeight(), 34);
+    const QColor plain(QStringLiteral("#d9d6d5"));
+    for (const QString &accent : { QStringLiteral("#ef3048"), QStringLiteral("#318dc2") }) {
+        stage.card->setAccent(accent);
+        QCOMPARE(button->icon().cacheKey(),
+            Icons::icon(icon, accented ? QColor(accent) : plain).cacheKey());
+    }
 }
 
 void TestLyricsCard::proposedSavePath_data()

@@ -2,6 +2,7 @@
 
 #include "lyrics/EmbeddedLyrics.h"
 #include "lyrics/widgets/LyricsListLabel.h"
+#include "ui/ButtonFactory.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -110,17 +111,27 @@ LyricsCard::LyricsCard(QWidget *parent)
     statusLabel->setTextFormat(Qt::PlainText);
     statusLabel->setWordWrap(true);
 
-    autoTranscriptButton = new QPushButton(kAutoTranscriptText, this);
+    // The player's standard buttons; "Auto Transcript" carries the accent, the file
+    // buttons the plain icon colour.
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(6, 2, 6, 2);
+    buttons->setSpacing(8);
+    buttons->addWidget(statusLabel, 1);
+
+    autoTranscriptButton = makeButton(kAutoTranscriptText, buttons);
     autoTranscriptButton->setObjectName(QStringLiteral("autoTranscriptButton"));
+    autoTranscriptButton->setIcon(uiIcon(QStringLiteral("subtitles"), QColor(accent)));
     autoTranscriptButton->setToolTip(
         QStringLiteral("Generate or sync timestamped lyrics / transcript from the audio track"));
 
-    loadLyricsButton = new QPushButton(QStringLiteral("Load .lrc"), this);
+    loadLyricsButton = makeButton(QStringLiteral("Load .lrc"), buttons);
     loadLyricsButton->setObjectName(QStringLiteral("loadLyricsButton"));
+    loadLyricsButton->setIcon(uiIcon(QStringLiteral("folder"), kIconColor));
     loadLyricsButton->setToolTip(QStringLiteral("Load a .lrc or .txt lyrics file"));
 
-    saveLyricsButton = new QPushButton(QStringLiteral("Save .lrc"), this);
+    saveLyricsButton = makeButton(QStringLiteral("Save .lrc"), buttons);
     saveLyricsButton->setObjectName(QStringLiteral("saveLyricsButton"));
+    saveLyricsButton->setIcon(uiIcon(QStringLiteral("save"), kIconColor));
     saveLyricsButton->setToolTip(
         QStringLiteral("Save current lyrics / transcript as a .lrc file beside the song"));
     saveLyricsButton->setEnabled(false);
@@ -139,14 +150,6 @@ LyricsCard::LyricsCard(QWidget *parent)
     lyricsScroll->setFrameShape(QFrame::NoFrame);
     lyricsScroll->setWidgetResizable(true);
     lyricsScroll->setWidget(lyricsLabel);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(6, 2, 6, 2);
-    buttons->setSpacing(8);
-    buttons->addWidget(statusLabel, 1);
-    buttons->addWidget(autoTranscriptButton);
-    buttons->addWidget(loadLyricsButton);
-    buttons->addWidget(saveLyricsButton);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 4);
@@ -189,6 +192,7 @@ void LyricsCard::setAccent(const QString &newAccent)
     if (newAccent == accent)
         return;
     accent = newAccent;
+    autoTranscriptButton->setIcon(uiIcon(QStringLiteral("subtitles"), QColor(accent)));
     // The current line of the list is drawn in the accent too.
     if (lyricsSynced && !lyricLines.isEmpty())
         renderLyrics(positionMs, true);
