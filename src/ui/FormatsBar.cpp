@@ -92,6 +92,12 @@ void FormatsBar::arrange(int w)
     const bool stacked = w < kStackWidth;
     m_mainLayout->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     m_mainLayout->setSpacing(stacked ? 10 : 30);
+    // Fixed vertically: a card splitter honours only a maximum, so without one the bar takes
+    // a share of any spare height and leaves the playlist above it fewer rows. The layouts
+    // cache their hints until the next activation, so they are refreshed first.
+    for (QLayout *layout = m_grid; layout; layout = qobject_cast<QLayout *>(layout->parent()))
+        layout->invalidate();
+    setMaximumHeight(m_mainLayout->sizeHint().height());
 }
 
 void FormatsBar::resizeEvent(QResizeEvent *event)

@@ -48,6 +48,7 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -198,8 +199,8 @@ MainWindow::MainWindow(const QStringList &extraEngineArgs, const QString &sessio
     restoreSession();
 
     QTimer::singleShot(0, this, [this] {
-        applyDefaultColumns();
         updateResponsiveLayout();
+        applyDefaultColumns();
     });
 }
 
@@ -591,13 +592,40 @@ void MainWindow::restoreCurrentRow()
 
 void MainWindow::applyDefaultColumns()
 {
-    m_playlistCard->applyDefaultColumnWidths();
+    QTreeWidget *tree = m_playlistCard->playlist;
+    {
+        const QScopedValueRollback<bool> applying(m_applyingColumns, true);
+        m_playlistCard->applyDefaultColumnWidths();
+    }
+    m_columnsFollowView = true;
     if (m_session.value(QStringLiteral("rememberColumns")).toBool(true)) {
         const QByteArray state = QByteArray::fromBase64(
             m_session.value(QStringLiteral("playlistHeader")).toString().toLatin1());
-        if (!state.isEmpty())
-            m_playlistCard->playlist->header()->restoreState(state);
+        if (!state.isEmpty() && tree->header()->restoreState(state))
+            m_columnsFollowView = false;
     }
+    if (!m_columnsFollowView)
+        return;
+    // Until then the defaults are computed again from the viewport's width whenever it
+    // changes, so the columns neither overflow it (a horizontal scroll bar) nor fall short.
+    tree->viewport()->installEventFilter(this);
+    connect(tree->header(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_applyingColumns)
+            m_columnsFollowView = false;
+    });
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && m_columnsFollowView
+        && watched == m_playlistCard->playlist->viewport()) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size().width() != resize->oldSize().width()) {
+            const QScopedValueRollback<bool> applying(m_applyingColumns, true);
+            m_playlistCard->applyDefaultColumnWidths();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool MainWindow::saveSession()
@@ -742,6 +770,26 @@ void MainWindow::updateResponsiveLayout()
         }
         height += kCardHandle * qMax(0, splitter->count() - 1);
         splitter->setMinimumHeight(height);
+
+        // A card that became shorter than the splitter still allots it (the formats bar once
+        // its chips fit on one row) keeps its maximum; the pixels it cannot take go to the
+        // playlist card, which turns them into rows, instead of staying empty below the cards.
+        QList<int> sizes = splitter->sizes();
+        int freed = 0;
+        int playlistIndex = -1;
+        for (int i = 0; i < sizes.size(); ++i) {
+            QWidget *card = splitter->widget(i);
+            if (card == m_playlistCard)
+                playlistIndex = i;
+            if (sizes[i] > card->maximumHeight()) {
+                freed += sizes[i] - card->maximumHeight();
+                sizes[i] = card->maximumHeight();
+            }
+        }
+        if (freed > 0 && playlistIndex >= 0) {
+            sizes[playlistIndex] += freed;
+            splitter->setSizes(sizes);
+        }
     }
     m_inResponsiveLayout = false;
 }

@@ -89,6 +89,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
@@ -162,4 +163,9 @@ private:
     int m_pendingScans = 0;
     int m_pendingTagReads = 0;
     bool m_inResponsiveLayout = false;
+    // The default column widths follow the playlist's viewport (which reaches its final width
+    // only after the window, the column scroll bars and the rows have settled) until a saved
+    // header state is restored or the user resizes a column.
+    bool m_columnsFollowView = false;
+    bool m_applyingColumns = false;
 };

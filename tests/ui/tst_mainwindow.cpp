@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -107,6 +108,8 @@ private Q_SLOTS:
     void structure();
     void windowProperties();
     void cardsAndProperties();
+    void defaultSizeLayout_data();
+    void defaultSizeLayout();
 
     void addPathsRows_data();
     void addPathsRows();
@@ -230,6 +233,58 @@ void TestMainWindow::windowProperties()
     const int shared = qMax(408, tree->viewport()->width() - 132);
     QCOMPARE(tree->header()->sectionSize(1), int(0.46 * shared));
     QCOMPARE(tree->header()->sectionSize(4), 90);
+}
+
+void TestMainWindow::defaultSizeLayout_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("empty playlist") << 0;
+    QTest::newRow("three rows") << 3;
+    QTest::newRow("thirty rows, with a vertical scroll bar") << 30;
+}
+
+// At the default size the playlist's default columns fill its viewport exactly, also once the
+// rows bring a vertical scroll bar, and the playlist card gets the height the formats bar
+// (fixed vertically) does not use, so that several rows show.
+void TestMainWindow::defaultSizeLayout()
+{
+    QFETCH(int, rows);
+    auto window = makeWindow();
+    window->resize(1680, 945);
+    QStringList paths;
+    for (int i = 0; i < rows; ++i)
+        paths.append(QStringLiteral("https://example.invalid/track%1.mp3").arg(i));
+    window->addPaths(paths, false);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    QTreeWidget *tree = window->playlist();
+    QHeaderView *header = tree->header();
+    QTRY_COMPARE(header->length(), tree->viewport()->width());
+    QTest::qWait(200);
+    QCOMPARE(header->length(), tree->viewport()->width());
+    QVERIFY(!tree->horizontalScrollBar()->isVisible());
+    QCOMPARE(tree->verticalScrollBar()->isVisible(), rows == 30);
+    const int shared = qMax(408, tree->viewport()->width() - 132);
+    QCOMPARE(header->sectionSize(1), int(0.46 * shared));
+
+    auto *cards = window->findChild<QSplitter *>("mainCards");
+    QWidget *formats = cards->widget(2);
+    QCOMPARE(formats->height(), formats->sizeHint().height());
+    QVERIFY2(tree->viewport()->height() >= 4 * 30,
+        qPrintable(QString::number(tree->viewport()->height())));
+    // No allotted height is left empty below the cards.
+    int used = cards->handleWidth() * (cards->count() - 1);
+    for (int i = 0; i < cards->count(); ++i)
+        used += cards->widget(i)->height();
+    QCOMPARE(used, cards->height());
+
+    // A column the user widens stays as wide when the view changes size.
+    header->resizeSection(1, header->sectionSize(1) + 40);
+    const int widened = header->sectionSize(1);
+    const int viewWidth = tree->viewport()->width();
+    window->resize(1600, 945);
+    QTRY_VERIFY(tree->viewport()->width() != viewWidth);
+    QCOMPARE(header->sectionSize(1), widened);
 }
 
 void TestMainWindow::cardsAndProperties()
