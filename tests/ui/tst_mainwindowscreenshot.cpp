@@ -187,6 +187,23 @@ private Q_SLOTS:
         const double header = meanLightness(shot, areaOf(tree->header(), window.get(), shot));
         QVERIFY2(header < 0.25, qPrintable(QString::number(header)));
 
+        // What only the style sheet gives: the header buttons on dark glass, not the style's
+        // light bevel; the tall playlist rows; the large title type.
+        auto *donate = window->findChild<QWidget *>(QStringLiteral("donateButton"));
+        QVERIFY(donate);
+        const double donateLightness = meanLightness(shot, areaOf(donate, window.get(), shot));
+        QVERIFY2(donateLightness < 0.3, qPrintable(QString::number(donateLightness)));
+        QVERIFY(tree->visualItemRect(tree->topLevelItem(0)).height() >= 30);
+        const QRect title = areaOf(np->titleLabel, window.get(), shot);
+        int inkRows = 0;
+        for (int y = title.top(); y <= title.bottom(); ++y) {
+            bool ink = false;
+            for (int x = title.left(); x <= title.right() && !ink; ++x)
+                ink = shot.pixelColor(x, y).lightness() > 170;
+            inkRows += ink;
+        }
+        QVERIFY2(inkRows >= 18 * r, qPrintable(QString::number(inkRows)));
+
         // The header art is there: the wordmark is bright on the dark backdrop.
         auto *wordmark = window->findChild<QLabel *>(QStringLiteral("headerWordmark"));
         QVERIFY(wordmark);
