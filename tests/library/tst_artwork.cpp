@@ -2,6 +2,7 @@
 // art with its caption, and the cache key that spares a second search of an unchanged file.
 #include "CoverBytes.h"
 #include "library/widgets/Artwork.h"
+#include "TestHelpers.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,12 +17,6 @@ namespace {
 QString fixture(const char *name)
 {
     return QStringLiteral(NOCTYR_FIXTURE_DIR "/") + QLatin1String(name);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 bool near(const QColor &a, const QColor &b, int tolerance = 40)

@@ -2,6 +2,7 @@
 // encoding, unsynchronisation, frame flags, the v2.4 size quirk), real files written by
 // ffmpeg or assembled around real audio, side-car files and their limits, and hostile input.
 #include "lyrics/EmbeddedLyrics.h"
+#include "TestHelpers.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -175,12 +176,6 @@ QByteArray fixture(const char *name)
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
     return f.readAll();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 // A WAV with an extra RIFF chunk appended and the RIFF size fixed up.
