@@ -2,6 +2,7 @@
 
 #include "library/ByteReads.h"
 #include "library/Id3Tag.h"
+#include "library/Mp4Atom.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,12 +19,6 @@ namespace {
 using ByteReads::be24;
 using ByteReads::be32;
 using ByteReads::byteAt;
-
-// True when `need` bytes starting at `at` lie inside a buffer of `size` bytes.
-bool fits(qint64 size, qint64 at, qint64 need)
-{
-    return at >= 0 && need >= 0 && at <= size && need <= size - at;
-}
 
 QByteArray readAt(QIODevice &device, qint64 offset, qint64 length)
 {
@@ -188,28 +183,12 @@ QImage findFlacPicture(QIODevice &device)
 
 QImage findCovrPicture(QByteArrayView buffer)
 {
-    const qint64 total = buffer.size();
-    for (qsizetype i = buffer.indexOf("covr", 4); i >= 4; i = buffer.indexOf("covr", i + 4)) {
-        const qint64 atomStart = i - 4;
-        const qint64 atomSize = be32(buffer, atomStart);
-        if (atomSize < 24 || atomSize > total - atomStart)
-            continue;
-        const qint64 atomEnd = atomStart + atomSize;
-        qint64 child = i + 4;
-        while (fits(atomEnd, child, 16)) {
-            const qint64 childSize = be32(buffer, child);
-            if (childSize < 16 || childSize > atomEnd - child)
-                break;
-            // size, "data", type indicator and locale precede the picture bytes
-            if (buffer.sliced(child + 4, 4) == "data" && childSize > 16) {
-                const QImage image = decodeImage(buffer.sliced(child + 16, childSize - 16));
-                if (!image.isNull())
-                    return image;
-            }
-            child += childSize;
-        }
-    }
-    return {};
+    QImage image;
+    Mp4::visitDataPayloads(buffer, "covr", [&image](QByteArrayView data) {
+        image = decodeImage(data);
+        return !image.isNull();
+    });
+    return image;
 }
 
 QImage findMp4Picture(QIODevice &device, qint64 window)

@@ -2,6 +2,7 @@
 
 #include "library/ByteReads.h"
 #include "library/Id3Tag.h"
+#include "library/Mp4Atom.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -335,30 +336,14 @@ QString readLyrics3v2(QByteArrayView bytes)
 
 QString readMp4Lyrics(QByteArrayView bytes)
 {
-    static const QByteArrayView kAtom("\xA9lyr");
-    for (qsizetype i = bytes.indexOf(kAtom); i >= 0; i = bytes.indexOf(kAtom, i + 4)) {
-        if (i < 4)
-            continue;
-        const qsizetype atomStart = i - 4;
-        const qint64 atomSize = be32(bytes, atomStart);
-        if (atomSize < 24 || atomSize > bytes.size() - atomStart)
-            continue;
-        const qsizetype atomEnd = atomStart + static_cast<qsizetype>(atomSize);
-        qsizetype child = i + 4;
-        while (atomEnd - child >= 16) {
-            const qint64 childSize = be32(bytes, child);
-            if (childSize < 16 || childSize > atomEnd - child)
-                break;
-            if (bytes.sliced(child + 4, 4) == QByteArrayView("data") && childSize > 16) {
-                const QString text
-                    = QString::fromUtf8(bytes.sliced(child + 16, childSize - 16)).trimmed();
-                if (!text.isEmpty())
-                    return text;
-            }
-            child += static_cast<qsizetype>(childSize);
-        }
-    }
-    return {};
+    QString text;
+    Mp4::visitDataPayloads(bytes, "\xA9lyr", [&text](QByteArrayView data) {
+        const QString value = QString::fromUtf8(data).trimmed();
+        if (!value.isEmpty())
+            text = value;
+        return !text.isEmpty();
+    });
+    return text;
 }
 
 QString readVorbisLyrics(QByteArrayView bytes)
