@@ -1,28 +1,15 @@
 // ID3v2 tags: the header check, unsynchronisation, extended headers, the frame walk with the
 // v2.4 size heuristic and frame flags, and the picture payload decoding with its signature scan.
+#include "FuzzInput.h"
 #include "library/CoverArt.h"
 
-#include <QBuffer>
-#include <QByteArray>
-
-#include <cstddef>
-#include <cstdint>
-
-// Image decoders report broken data through Qt's message handler; at millions of inputs that
-// output only slows the run down.
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    return 0;
-}
+NOCTYR_FUZZ_QUIET_QT_MESSAGES()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes
-        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray bytes = FuzzInput::bytes(data, size);
     QBuffer device;
-    device.setData(bytes);
-    if (device.open(QIODevice::ReadOnly))
+    if (FuzzInput::openDevice(device, bytes))
         (void)CoverArt::findId3Picture(device, 0);
     // The frame walk and the payload decoder straight on the bytes, past the header check.
     if (size > 10) {

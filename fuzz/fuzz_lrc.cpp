@@ -1,12 +1,10 @@
 // parseLrc on arbitrary text, then the writer on what it found and the parser once more.
+#include "FuzzInput.h"
 #include "lyrics/LyricsData.h"
-
-#include <cstddef>
-#include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString text = QString::fromUtf8(FuzzInput::view(data, size));
     const LyricsData parsed = parseLrc(text, QStringLiteral("fuzz"));
     // The writer's tags keep the parser's three-digit minutes only below 1000 minutes.
     bool writable = parsed.synced;

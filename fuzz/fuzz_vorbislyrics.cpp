@@ -1,12 +1,10 @@
 // readVorbisLyrics on arbitrary bytes: every size read from the input must be checked before use.
+#include "FuzzInput.h"
 #include "lyrics/EmbeddedLyrics.h"
-
-#include <cstddef>
-#include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArrayView bytes = FuzzInput::view(data, size);
     (void)readVorbisLyrics(bytes);
     return 0;
 }

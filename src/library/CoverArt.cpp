@@ -1,51 +1,24 @@
 #include "library/CoverArt.h"
 
+#include "library/ByteReads.h"
+#include "library/Id3Tag.h"
+#include "library/Mp4Atom.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 // Every length below comes from the file. They are held in qint64 and only ever compared
 // with what remains of a buffer, so no sum of a hostile length and an index can wrap.
 
-quint32 readBe32(QByteArrayView bytes, qsizetype at)
-{
-    const auto *p = reinterpret_cast<const uchar *>(bytes.data()) + at;
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
-
-quint32 readBe24(QByteArrayView bytes, qsizetype at)
-{
-    const auto *p = reinterpret_cast<const uchar *>(bytes.data()) + at;
-    return (quint32(p[0]) << 16) | (quint32(p[1]) << 8) | quint32(p[2]);
-}
-
-// A 28-bit integer stored 7 bits per byte, as ID3v2 writes its tag and (v2.4) frame sizes.
-quint32 readSyncSafe(QByteArrayView bytes, qsizetype at)
-{
-    const auto *p = reinterpret_cast<const uchar *>(bytes.data()) + at;
-    return (quint32(p[0] & 0x7F) << 21) | (quint32(p[1] & 0x7F) << 14) | (quint32(p[2] & 0x7F) << 7)
-        | quint32(p[3] & 0x7F);
-}
-
-uchar byteAt(QByteArrayView bytes, qsizetype at)
-{
-    return static_cast<uchar>(bytes[at]);
-}
-
-bool isFrameIdChar(uchar c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// True when `need` bytes starting at `at` lie inside a buffer of `size` bytes.
-bool fits(qint64 size, qint64 at, qint64 need)
-{
-    return at >= 0 && need >= 0 && at <= size && need <= size - at;
-}
+using ByteReads::be24;
+using ByteReads::be32;
+using ByteReads::byteAt;
 
 QByteArray readAt(QIODevice &device, qint64 offset, qint64 length)
 {
@@ -81,46 +54,9 @@ qsizetype findImageSignature(QByteArrayView p)
     return -1;
 }
 
-// One ID3v2 frame-size reading for version 2.4. Many writers store v2.4 frame sizes as plain
-// 32-bit integers instead of sync-safe ones; the two agree below 128 bytes. The plain
-// reading is taken only when the sync-safe one would land somewhere that is not a frame.
-qint64 id3v24FrameSize(QByteArrayView body, qint64 pos)
-{
-    const qint64 end = body.size();
-    const qint64 s = readSyncSafe(body, pos + 4);
-    const qint64 p = readBe32(body, pos + 4);
-    if (s == p)
-        return s;
-    const qint64 afterHeader = pos + 10;
-    const bool plainFits = p <= end - afterHeader;
-    const bool syncSafeEndsExactly = s == end - afterHeader;
-    if (!plainFits || syncSafeEndsExactly)
-        return s;
-    if (s > end - afterHeader - 4)
-        return p; // no room for a following frame header where the sync-safe size ends
-    const uchar a = byteAt(body, afterHeader + s);
-    const uchar b = byteAt(body, afterHeader + s + 1);
-    if (a != 0 && !(isFrameIdChar(a) && isFrameIdChar(b)))
-        return p;
-    return s;
-}
-
 } // namespace
 
 namespace CoverArt {
-
-QByteArray removeUnsynchronisation(QByteArrayView bytes)
-{
-    QByteArray out;
-    out.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        out.append(c);
-        if (static_cast<uchar>(c) == 0xFF && i + 1 < bytes.size() && bytes[i + 1] == 0)
-            ++i;
-    }
-    return out;
-}
 
 QImage decodePicturePayload(QByteArrayView p, PictureFrame frame, int *pictureType)
 {
@@ -142,21 +78,7 @@ QImage decodePicturePayload(QByteArrayView p, PictureFrame frame, int *pictureTy
     if (pictureType)
         *pictureType = type;
 
-    const qsizetype descStart = typeAt + 1;
-    qsizetype dataStart = -1;
-    if (encoding == 1 || encoding == 2) {
-        // UTF-16 text ends at a 16-bit zero aligned to the text's start.
-        for (qsizetype k = descStart; k + 1 < p.size(); k += 2) {
-            if (p[k] == 0 && p[k + 1] == 0) {
-                dataStart = k + 2;
-                break;
-            }
-        }
-    } else {
-        const qsizetype nul = p.indexOf('\0', descStart);
-        if (nul >= 0)
-            dataStart = nul + 1;
-    }
+    const qsizetype dataStart = Id3::skipTerminatedText(p, typeAt + 1, encoding);
     if (dataStart >= 0 && dataStart < p.size()) {
         const QImage image = decodeImage(p.sliced(dataStart));
         if (!image.isNull())
@@ -172,80 +94,18 @@ QImage findId3PictureInTag(QByteArrayView tagBody, int version, int headerFlags)
 {
     if (version < 2 || version > 4 || tagBody.isEmpty())
         return {};
-    QByteArray resynced;
-    QByteArrayView body = tagBody;
-    const bool tagUnsynchronised = (headerFlags & 0x80) && version <= 3;
-    if (tagUnsynchronised) {
-        resynced = removeUnsynchronisation(tagBody);
-        body = resynced;
-    }
-    const qint64 end = body.size();
-
-    qint64 pos = 0;
-    if ((headerFlags & 0x40) && version >= 3 && end >= 4) {
-        const qint64 extended
-            = version == 4 ? qint64(readSyncSafe(body, 0)) : qint64(readBe32(body, 0)) + 4;
-        if (extended > 0 && extended < end)
-            pos = extended;
-    }
-
-    const qint64 headerSize = version == 2 ? 6 : 10;
-    const qsizetype idSize = version == 2 ? 3 : 4;
+    const QByteArrayView pictureId = version == 2 ? "PIC" : "APIC";
+    const PictureFrame kind = version == 2 ? PictureFrame::Pic : PictureFrame::Apic;
     QImage fallback;
-    while (pos < end) {
-        if (!fits(end, pos, headerSize) || byteAt(body, pos) == 0)
-            break;
-        const QByteArrayView id = body.sliced(pos, idSize);
-        if (!std::all_of(
-                id.begin(), id.end(), [](char c) { return isFrameIdChar(static_cast<uchar>(c)); }))
-            break;
-        qint64 size = 0;
-        if (version == 2)
-            size = readBe24(body, pos + 3);
-        else if (version == 3)
-            size = readBe32(body, pos + 4);
-        else
-            size = id3v24FrameSize(body, pos);
-        if (size <= 0 || size > end - pos - headerSize)
-            break;
-        const qint64 frameStart = pos;
-        const QByteArrayView frame = body.sliced(pos + headerSize, size);
-        pos += headerSize + size;
-
-        const bool isPicture = version == 2 ? id == "PIC" : id == "APIC";
-        if (!isPicture)
+    Id3::FrameReader frames(tagBody, version, headerFlags);
+    while (frames.next()) {
+        if (frames.id() != pictureId)
             continue;
-        qint64 skip = 0;
-        bool unsynchronised = false;
-        if (version >= 3) {
-            const uchar format = byteAt(body, frameStart + 9);
-            if (version == 3) {
-                if (format & 0xC0) // compressed or encrypted
-                    continue;
-                if (format & 0x20) // group identifier byte
-                    skip += 1;
-                unsynchronised = (format & 0x02) && !tagUnsynchronised;
-            } else {
-                if (format & 0x0C) // compressed or encrypted
-                    continue;
-                if (format & 0x40) // group identifier byte
-                    skip += 1;
-                if (format & 0x01) // data length indicator
-                    skip += 4;
-                unsynchronised = format & 0x02;
-            }
-        }
-        if (skip >= size)
+        const std::optional<QByteArrayView> payload = frames.payload();
+        if (!payload)
             continue;
-        QByteArray resyncedFrame;
-        QByteArrayView payload = frame.sliced(skip);
-        if (unsynchronised) {
-            resyncedFrame = removeUnsynchronisation(payload);
-            payload = resyncedFrame;
-        }
         int type = 0;
-        const QImage image = decodePicturePayload(
-            payload, version == 2 ? PictureFrame::Pic : PictureFrame::Apic, &type);
+        const QImage image = decodePicturePayload(*payload, kind, &type);
         if (image.isNull())
             continue;
         if (type == 3)
@@ -264,7 +124,7 @@ QImage findId3Picture(QIODevice &device, qint64 offset)
     const int version = static_cast<uchar>(header[3]);
     if (version < 2 || version > 4)
         return {};
-    const qint64 size = readSyncSafe(header, 6);
+    const qint64 size = Id3::readSyncSafe(header, 6);
     if (size < 1 || size > kMaxId3TagBytes)
         return {};
     const QByteArray body = readAt(device, offset + 10, size);
@@ -280,14 +140,14 @@ QImage decodeFlacPictureBlock(QByteArrayView body)
     const qint64 size = body.size();
     if (size < 32)
         return {};
-    const qint64 mime = readBe32(body, 4);
+    const qint64 mime = be32(body, 4);
     if (mime > size - 12)
         return {};
-    const qint64 desc = readBe32(body, 8 + mime);
+    const qint64 desc = be32(body, 8 + mime);
     if (desc > size - 32 - mime)
         return {};
     const qint64 dataStart = 32 + mime + desc;
-    const qint64 length = readBe32(body, 28 + mime + desc);
+    const qint64 length = be32(body, 28 + mime + desc);
     if (length == 0 || length > size - dataStart)
         return {};
     return decodeImage(body.sliced(dataStart, length));
@@ -302,7 +162,7 @@ QImage findFlacPicture(QIODevice &device)
         const QByteArray header = readAt(device, offset, 4);
         if (header.size() < 4)
             return {};
-        const qint64 length = readBe24(header, 1);
+        const qint64 length = be24(header, 1);
         if (length == 0 || length > total - offset - 4)
             return {};
         const qint64 next = offset + 4 + length;
@@ -323,28 +183,12 @@ QImage findFlacPicture(QIODevice &device)
 
 QImage findCovrPicture(QByteArrayView buffer)
 {
-    const qint64 total = buffer.size();
-    for (qsizetype i = buffer.indexOf("covr", 4); i >= 4; i = buffer.indexOf("covr", i + 4)) {
-        const qint64 atomStart = i - 4;
-        const qint64 atomSize = readBe32(buffer, atomStart);
-        if (atomSize < 24 || atomSize > total - atomStart)
-            continue;
-        const qint64 atomEnd = atomStart + atomSize;
-        qint64 child = i + 4;
-        while (fits(atomEnd, child, 16)) {
-            const qint64 childSize = readBe32(buffer, child);
-            if (childSize < 16 || childSize > atomEnd - child)
-                break;
-            // size, "data", type indicator and locale precede the picture bytes
-            if (buffer.sliced(child + 4, 4) == "data" && childSize > 16) {
-                const QImage image = decodeImage(buffer.sliced(child + 16, childSize - 16));
-                if (!image.isNull())
-                    return image;
-            }
-            child += childSize;
-        }
-    }
-    return {};
+    QImage image;
+    Mp4::visitDataPayloads(buffer, "covr", [&image](QByteArrayView data) {
+        image = decodeImage(data);
+        return !image.isNull();
+    });
+    return image;
 }
 
 QImage findMp4Picture(QIODevice &device, qint64 window)

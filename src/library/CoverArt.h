@@ -45,9 +45,6 @@ enum class PictureFrame { Pic, Apic };
 // not decode, the first PNG/JPEG/WebP/GIF signature within the first 512 bytes is tried.
 QImage decodePicturePayload(QByteArrayView payload, PictureFrame frame, int *pictureType = nullptr);
 
-// Undoes ID3 unsynchronisation: every 0x00 that follows a 0xFF is dropped.
-QByteArray removeUnsynchronisation(QByteArrayView bytes);
-
 // Walks the frames of an ID3v2 tag body (everything after the 10-byte header) of the given
 // major version (2, 3 or 4) and header flags. A front cover wins; otherwise the first picture.
 QImage findId3PictureInTag(QByteArrayView body, int majorVersion, int headerFlags);

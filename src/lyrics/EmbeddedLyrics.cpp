@@ -1,5 +1,9 @@
 #include "lyrics/EmbeddedLyrics.h"
 
+#include "library/ByteReads.h"
+#include "library/Id3Tag.h"
+#include "library/Mp4Atom.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -21,54 +26,9 @@ constexpr quint32 kMpegFrameMs = 26; // one MPEG audio frame at 44.1 kHz lasts a
 
 const QString kAutoTranscriptMark = QStringLiteral("[by:Noctyr Player Auto-Transcript]");
 
-quint8 byteAt(QByteArrayView b, qsizetype i)
-{
-    return static_cast<quint8>(b[i]);
-}
-
-quint32 be32(QByteArrayView b, qsizetype i)
-{
-    return (quint32(byteAt(b, i)) << 24) | (quint32(byteAt(b, i + 1)) << 16)
-        | (quint32(byteAt(b, i + 2)) << 8) | quint32(byteAt(b, i + 3));
-}
-
-quint32 be24(QByteArrayView b, qsizetype i)
-{
-    return (quint32(byteAt(b, i)) << 16) | (quint32(byteAt(b, i + 1)) << 8)
-        | quint32(byteAt(b, i + 2));
-}
-
-quint32 le32(QByteArrayView b, qsizetype i)
-{
-    return quint32(byteAt(b, i)) | (quint32(byteAt(b, i + 1)) << 8)
-        | (quint32(byteAt(b, i + 2)) << 16) | (quint32(byteAt(b, i + 3)) << 24);
-}
-
-// ID3v2 sizes keep 7 bits per byte so that no 0xFF can appear in them.
-quint32 syncSafe32(QByteArrayView b, qsizetype i)
-{
-    return (quint32(byteAt(b, i) & 0x7F) << 21) | (quint32(byteAt(b, i + 1) & 0x7F) << 14)
-        | (quint32(byteAt(b, i + 2) & 0x7F) << 7) | quint32(byteAt(b, i + 3) & 0x7F);
-}
-
-bool isFrameIdChar(quint8 c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// Unsynchronisation inserts a 0x00 after every 0xFF; undo it.
-QByteArray removeUnsync(QByteArrayView in)
-{
-    QByteArray out;
-    out.reserve(in.size());
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        const char c = in[i];
-        out.append(c);
-        if (static_cast<quint8>(c) == 0xFF && i + 1 < in.size() && in[i + 1] == 0)
-            ++i;
-    }
-    return out;
-}
+using ByteReads::be32;
+using ByteReads::byteAt;
+using ByteReads::le32;
 
 const QRegularExpression &lrcStampPattern()
 {
@@ -80,21 +40,6 @@ const QRegularExpression &lrcStampPattern()
     return pattern;
 }
 
-// Index just past the terminator of an ID3 string starting at `from`, or -1 when there is
-// none. UTF-16 strings (encodings 1 and 2) end at a 0x00 0x00 pair on a 2-byte boundary.
-qsizetype skipTerminated(QByteArrayView p, qsizetype from, int encoding)
-{
-    if (encoding == 1 || encoding == 2) {
-        for (qsizetype i = from; i + 1 < p.size(); i += 2) {
-            if (p[i] == 0 && p[i + 1] == 0)
-                return i + 2;
-        }
-        return -1;
-    }
-    const qsizetype i = p.indexOf('\0', from);
-    return i < 0 ? -1 : i + 1;
-}
-
 QString decodeUslt(QByteArrayView p)
 {
     if (p.size() <= 4)
@@ -102,7 +47,7 @@ QString decodeUslt(QByteArrayView p)
     const int encoding = byteAt(p, 0);
     if (encoding > 3)
         return {};
-    const qsizetype textStart = skipTerminated(p, 4, encoding);
+    const qsizetype textStart = Id3::skipTerminatedText(p, 4, encoding);
     if (textStart < 0)
         return {};
     const QByteArrayView rest = p.sliced(textStart);
@@ -116,7 +61,7 @@ QString decodeTxxxLyrics(QByteArrayView p)
     const int encoding = byteAt(p, 0);
     if (encoding > 3)
         return {};
-    const qsizetype valueStart = skipTerminated(p, 1, encoding);
+    const qsizetype valueStart = Id3::skipTerminatedText(p, 1, encoding);
     if (valueStart < 0)
         return {};
     const QByteArrayView description = p.sliced(1, valueStart - 1);
@@ -137,7 +82,7 @@ QString decodeSylt(QByteArrayView p)
     if (encoding > 3)
         return {};
     const int timestampFormat = byteAt(p, 4);
-    qsizetype pos = skipTerminated(p, 6, encoding);
+    qsizetype pos = Id3::skipTerminatedText(p, 6, encoding);
     if (pos < 0)
         pos = p.size();
 
@@ -148,7 +93,7 @@ QString decodeSylt(QByteArrayView p)
     };
     std::vector<Entry> entries;
     while (pos < p.size()) {
-        qsizetype textEnd = skipTerminated(p, pos, encoding);
+        qsizetype textEnd = Id3::skipTerminatedText(p, pos, encoding);
         qsizetype terminatorLength = (encoding == 1 || encoding == 2) ? 2 : 1;
         if (textEnd < 0) {
             textEnd = p.size();
@@ -300,72 +245,16 @@ QString readId3Lyrics(QByteArrayView bytes)
     if (version < 2 || version > 4)
         return {};
     const quint8 tagFlags = byteAt(bytes, 5);
-    const qint64 tagSize = syncSafe32(bytes, 6);
+    const qint64 tagSize = Id3::readSyncSafe(bytes, 6);
     const qsizetype bodySize = static_cast<qsizetype>(std::min<qint64>(bytes.size() - 10, tagSize));
     if (bodySize <= 0)
         return {};
 
-    QByteArray unsynced;
-    QByteArrayView body = bytes.sliced(10, bodySize);
-    const bool tagUnsync = (tagFlags & 0x80) && (version == 2 || version == 3);
-    if (tagUnsync) {
-        unsynced = removeUnsync(body);
-        body = unsynced;
-    }
-
-    qsizetype pos = 0;
-    if ((tagFlags & 0x40) && (version == 3 || version == 4) && body.size() >= 4) {
-        const qint64 extended
-            = version == 4 ? qint64(syncSafe32(body, 0)) : qint64(be32(body, 0)) + 4;
-        if (extended > 0 && extended < body.size())
-            pos = static_cast<qsizetype>(extended);
-    }
-
-    const qsizetype headerSize = version == 2 ? 6 : 10;
-    const qsizetype idLength = version == 2 ? 3 : 4;
     QString syncedText;
     QString plainText;
-    while (pos < body.size()) {
-        if (body.size() - pos < headerSize)
-            break;
-        if (body[pos] == 0)
-            break; // padding
-        bool validId = true;
-        for (qsizetype k = 0; k < idLength; ++k)
-            validId = validId && isFrameIdChar(byteAt(body, pos + k));
-        if (!validId)
-            break;
-        const QByteArrayView id = body.sliced(pos, idLength);
-        const qint64 remaining = body.size() - pos - headerSize;
-
-        qint64 frameSize = 0;
-        if (version == 2) {
-            frameSize = be24(body, pos + 3);
-        } else if (version == 3) {
-            frameSize = be32(body, pos + 4);
-        } else {
-            // Some writers store v2.4 sizes as plain integers. Take the plain reading only when
-            // the sync-safe one would not land on the next frame and the plain one fits.
-            const qint64 s = syncSafe32(body, pos + 4);
-            const qint64 p = be32(body, pos + 4);
-            bool usePlain = false;
-            if (s != p && p <= remaining && s != remaining) {
-                if (s + 4 > remaining) {
-                    usePlain = true;
-                } else {
-                    const quint8 n0 = byteAt(body, pos + 10 + s);
-                    const quint8 n1 = byteAt(body, pos + 11 + s);
-                    usePlain = n0 != 0 && !(isFrameIdChar(n0) && isFrameIdChar(n1));
-                }
-            }
-            frameSize = usePlain ? p : s;
-        }
-        if (frameSize <= 0 || frameSize > remaining)
-            break;
-
-        const qsizetype frameStart = pos + headerSize;
-        pos = frameStart + static_cast<qsizetype>(frameSize);
-
+    Id3::FrameReader frames(bytes.sliced(10, bodySize), version, tagFlags);
+    while (frames.next()) {
+        const QByteArrayView id = frames.id();
         enum class Kind { None, Uslt, Sylt, Txxx } kind = Kind::None;
         if (version == 2) {
             if (id == QByteArrayView("ULT"))
@@ -384,35 +273,10 @@ QString readId3Lyrics(QByteArrayView bytes)
         }
         if (kind == Kind::None)
             continue;
-
-        qsizetype skip = 0;
-        bool frameUnsync = false;
-        if (version == 3) {
-            const quint8 format = byteAt(body, frameStart - 1);
-            if (format & 0xC0)
-                continue; // compressed or encrypted
-            if (format & 0x20)
-                skip += 1; // group id
-            frameUnsync = (format & 0x02) && !tagUnsync;
-        } else if (version == 4) {
-            const quint8 format = byteAt(body, frameStart - 1);
-            if (format & 0x0C)
-                continue; // compressed or encrypted
-            if (format & 0x40)
-                skip += 1; // group id
-            if (format & 0x01)
-                skip += 4; // data length indicator
-            frameUnsync = format & 0x02;
-        }
-        if (skip >= frameSize)
+        const std::optional<QByteArrayView> frame = frames.payload();
+        if (!frame)
             continue;
-
-        QByteArray payloadCopy;
-        QByteArrayView payload = body.sliced(frameStart + skip, frameSize - skip);
-        if (frameUnsync) {
-            payloadCopy = removeUnsync(payload);
-            payload = payloadCopy;
-        }
+        const QByteArrayView payload = *frame;
 
         if (version == 2) {
             if (kind == Kind::Uslt && plainText.isEmpty())
@@ -472,30 +336,14 @@ QString readLyrics3v2(QByteArrayView bytes)
 
 QString readMp4Lyrics(QByteArrayView bytes)
 {
-    static const QByteArrayView kAtom("\xA9lyr");
-    for (qsizetype i = bytes.indexOf(kAtom); i >= 0; i = bytes.indexOf(kAtom, i + 4)) {
-        if (i < 4)
-            continue;
-        const qsizetype atomStart = i - 4;
-        const qint64 atomSize = be32(bytes, atomStart);
-        if (atomSize < 24 || atomSize > bytes.size() - atomStart)
-            continue;
-        const qsizetype atomEnd = atomStart + static_cast<qsizetype>(atomSize);
-        qsizetype child = i + 4;
-        while (atomEnd - child >= 16) {
-            const qint64 childSize = be32(bytes, child);
-            if (childSize < 16 || childSize > atomEnd - child)
-                break;
-            if (bytes.sliced(child + 4, 4) == QByteArrayView("data") && childSize > 16) {
-                const QString text
-                    = QString::fromUtf8(bytes.sliced(child + 16, childSize - 16)).trimmed();
-                if (!text.isEmpty())
-                    return text;
-            }
-            child += static_cast<qsizetype>(childSize);
-        }
-    }
-    return {};
+    QString text;
+    Mp4::visitDataPayloads(bytes, "\xA9lyr", [&text](QByteArrayView data) {
+        const QString value = QString::fromUtf8(data).trimmed();
+        if (!value.isEmpty())
+            text = value;
+        return !text.isEmpty();
+    });
+    return text;
 }
 
 QString readVorbisLyrics(QByteArrayView bytes)

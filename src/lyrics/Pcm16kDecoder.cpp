@@ -47,6 +47,20 @@ qsizetype wavDataOffset(const QByteArray &wav)
     return kCanonicalHeaderBytes;
 }
 
+QList<qint16> wavSamples(const QByteArray &wav)
+{
+    QList<qint16> out;
+    const qsizetype start = wavDataOffset(wav);
+    if (start >= wav.size())
+        return out;
+    const qsizetype count = (wav.size() - start) / 2;
+    out.resize(count);
+    const uchar *data = reinterpret_cast<const uchar *>(wav.constData() + start);
+    for (qsizetype i = 0; i < count; ++i)
+        out[i] = qFromLittleEndian<qint16>(data + 2 * i);
+    return out;
+}
+
 bool decodeToPcm16k(const QString &path, QList<qint16> &samples)
 {
     samples.clear();
@@ -92,14 +106,6 @@ bool decodeToPcm16k(const QString &path, QList<qint16> &samples)
     QFile file(target);
     if (!file.open(QIODevice::ReadOnly) || file.size() <= kCanonicalHeaderBytes)
         return false;
-    const QByteArray wav = file.readAll();
-    const qsizetype start = wavDataOffset(wav);
-    if (start >= wav.size())
-        return false;
-    const qsizetype count = (wav.size() - start) / 2;
-    samples.resize(count);
-    const uchar *data = reinterpret_cast<const uchar *>(wav.constData() + start);
-    for (qsizetype i = 0; i < count; ++i)
-        samples[i] = qFromLittleEndian<qint16>(data + 2 * i);
+    samples = wavSamples(file.readAll());
     return !samples.isEmpty();
 }

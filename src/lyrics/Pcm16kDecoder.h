@@ -17,6 +17,10 @@ bool decodeToPcm16k(const QString &path, QList<qint16> &samples);
 // of its first 512 bytes, else 44 (the canonical header size).
 qsizetype wavDataOffset(const QByteArray &wav);
 
+// The 16-bit little-endian samples of a WAV file's bytes, from wavDataOffset() to the end (an
+// odd last byte is dropped). Empty when nothing follows the header.
+QList<qint16> wavSamples(const QByteArray &wav);
+
 // The stream-output chain that makes libVLC write `target` as a 16 kHz stereo WAV; single
 // quotes in the path are escaped so a path like /tmp/O'Brien/x.wav stays one value.
 QString pcm16kSoutChain(const QString &target);

@@ -67,20 +67,10 @@ bool writeMonoWav16k(const QString &path, const QList<qint16> &samples)
 
 QList<qint16> readMonoWav16k(const QString &path)
 {
-    QList<qint16> out;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return out;
-    const QByteArray wav = file.readAll();
-    const qsizetype start = wavDataOffset(wav);
-    if (start >= wav.size())
-        return out;
-    const qsizetype count = (wav.size() - start) / 2;
-    out.resize(count);
-    const uchar *data = reinterpret_cast<const uchar *>(wav.constData() + start);
-    for (qsizetype i = 0; i < count; ++i)
-        out[i] = qFromLittleEndian<qint16>(data + 2 * i);
-    return out;
+        return {};
+    return wavSamples(file.readAll());
 }
 
 QList<VocalSegment> segmentsFromLevels(const QList<double> &levels, double peak)

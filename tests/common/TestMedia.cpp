@@ -12,3 +12,8 @@ QString fixturePath(const QString &name)
 {
     return QDir(QStringLiteral(NOCTYR_FIXTURE_DIR)).absoluteFilePath(name);
 }
+
+QUrl fixtureUrl(const QString &name)
+{
+    return QUrl::fromLocalFile(fixturePath(name));
+}

@@ -2,6 +2,8 @@
 // art with its caption, and the cache key that spares a second search of an unchanged file.
 #include "CoverBytes.h"
 #include "library/widgets/Artwork.h"
+#include "TestHelpers.h"
+#include "TestMedia.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -12,17 +14,6 @@
 using namespace CoverBytes;
 
 namespace {
-
-QString fixture(const char *name)
-{
-    return QStringLiteral(NOCTYR_FIXTURE_DIR "/") + QLatin1String(name);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 bool near(const QColor &a, const QColor &b, int tolerance = 40)
 {
@@ -212,8 +203,8 @@ void TestArtwork::sourceOrder()
     QFETCH(QColor, color);
     QTemporaryDir dir;
     const QString track = dir.filePath(QStringLiteral("Song.") + QFileInfo(media).suffix());
-    if (QFileInfo::exists(fixture(media.toLatin1().constData())))
-        QVERIFY(QFile::copy(fixture(media.toLatin1().constData()), track));
+    if (QFileInfo::exists(fixturePath(media.toLatin1().constData())))
+        QVERIFY(QFile::copy(fixturePath(media.toLatin1().constData()), track));
     const QString sideCarPath = dir.filePath(QStringLiteral("Song.jpg"));
     if (sideCar)
         QVERIFY(writeFile(sideCarPath, image(Qt::magenta, 12, 12, "JPG")));
@@ -286,7 +277,7 @@ void TestArtwork::fileWithoutArtIsSearchedAgain()
 {
     QTemporaryDir dir;
     const QString track = dir.filePath(QStringLiteral("Plain.mp3"));
-    QVERIFY(QFile::copy(fixture("cover-none.mp3"), track));
+    QVERIFY(QFile::copy(fixturePath("cover-none.mp3"), track));
     Artwork art;
     art.setMediaSource(track);
     QVERIFY(art.picture().isNull());
@@ -309,7 +300,7 @@ void TestArtwork::setSourceKinds()
 
     // Audio suffixes, in any case, go through the media search.
     const QString upper = m_dir.filePath(QStringLiteral("LOUD.FLAC"));
-    QVERIFY(QFile::copy(fixture("cover.flac"), upper));
+    QVERIFY(QFile::copy(fixturePath("cover.flac"), upper));
     art.setSource(upper);
     QCOMPARE(art.source(), upper);
     QVERIFY(!art.cacheKey().isEmpty());

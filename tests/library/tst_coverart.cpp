@@ -2,6 +2,8 @@
 // the layouts ffmpeg does not write, side-car pictures, and hostile input.
 #include "CoverBytes.h"
 #include "library/CoverArt.h"
+#include "TestHelpers.h"
+#include "TestMedia.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,19 +14,6 @@
 using namespace CoverBytes;
 
 namespace {
-
-QString fixture(const char *name)
-{
-    return QStringLiteral(NOCTYR_FIXTURE_DIR "/") + QLatin1String(name);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 // Distinct colours and sizes so each row can tell which of several pictures was chosen.
 const QColor kFront(20, 40, 230);
@@ -88,17 +77,17 @@ void TestCoverArt::extracts_data()
 
     const QByteArray none;
     QTest::newRow("ffmpeg mp3 id3v2.3 png")
-        << fixture("cover-id3v23.mp3") << none << QString() << QSize(64, 48) << QColor(Qt::red);
-    QTest::newRow("ffmpeg mp3 id3v2.4 jpeg")
-        << fixture("cover-id3v24.mp3") << none << QString() << QSize(40, 40) << QColor(Qt::blue);
+        << fixturePath("cover-id3v23.mp3") << none << QString() << QSize(64, 48) << QColor(Qt::red);
+    QTest::newRow("ffmpeg mp3 id3v2.4 jpeg") << fixturePath("cover-id3v24.mp3") << none << QString()
+                                             << QSize(40, 40) << QColor(Qt::blue);
     QTest::newRow("ffmpeg flac png")
-        << fixture("cover.flac") << none << QString() << QSize(32, 64) << QColor(Qt::green);
+        << fixturePath("cover.flac") << none << QString() << QSize(32, 64) << QColor(Qt::green);
     QTest::newRow("ffmpeg m4a jpeg")
-        << fixture("cover.m4a") << none << QString() << QSize(50, 30) << QColor(Qt::yellow);
+        << fixturePath("cover.m4a") << none << QString() << QSize(50, 30) << QColor(Qt::yellow);
     QTest::newRow("ffmpeg flac without picture")
-        << fixture("cover-none.flac") << none << QString() << QSize() << QColor();
+        << fixturePath("cover-none.flac") << none << QString() << QSize() << QColor();
     QTest::newRow("ffmpeg mp3 without picture")
-        << fixture("cover-none.mp3") << none << QString() << QSize() << QColor();
+        << fixturePath("cover-none.mp3") << none << QString() << QSize() << QColor();
 
     auto row = [](const char *name, const QByteArray &bytes, const char *suffix, QSize size,
                    QColor color) {
@@ -263,10 +252,10 @@ void TestCoverArt::truncatedFilesEndQuietly_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("suffix");
-    QTest::newRow("mp3 id3v2.3") << readAll(fixture("cover-id3v23.mp3")) << "mp3";
-    QTest::newRow("mp3 id3v2.4") << readAll(fixture("cover-id3v24.mp3")) << "mp3";
-    QTest::newRow("flac") << readAll(fixture("cover.flac")) << "flac";
-    QTest::newRow("m4a") << readAll(fixture("cover.m4a")) << "m4a";
+    QTest::newRow("mp3 id3v2.3") << readFile(fixturePath("cover-id3v23.mp3")) << "mp3";
+    QTest::newRow("mp3 id3v2.4") << readFile(fixturePath("cover-id3v24.mp3")) << "mp3";
+    QTest::newRow("flac") << readFile(fixturePath("cover.flac")) << "flac";
+    QTest::newRow("m4a") << readFile(fixturePath("cover.m4a")) << "m4a";
     QTest::newRow("wav id3 chunk")
         << wav(riffChunk("id3 ", tag(3, frame(3, "APIC", apic(3, kFrontPng))))) << "wav";
 }
@@ -398,7 +387,7 @@ void TestCoverArt::sideCarOrder()
     QFETCH(QString, expected);
     QTemporaryDir dir;
     const QString track = dir.filePath(QStringLiteral("Song.flac"));
-    QVERIFY(QFile::copy(fixture("cover-none.flac"), track));
+    QVERIFY(QFile::copy(fixturePath("cover-none.flac"), track));
     QVERIFY(CoverArt::extractEmbeddedCoverImage(track).isNull());
     for (const QString &entry : pictures) {
         const QString name = entry.section(QLatin1Char(':'), 0, 0);
@@ -422,9 +411,9 @@ void TestCoverArt::sideCarOrder()
 
 void TestCoverArt::pixmapWrapper()
 {
-    const QPixmap pixmap = extractEmbeddedCover(fixture("cover.flac"));
+    const QPixmap pixmap = extractEmbeddedCover(fixturePath("cover.flac"));
     QCOMPARE(pixmap.size(), QSize(32, 64));
-    QVERIFY(extractEmbeddedCover(fixture("cover-none.mp3")).isNull());
+    QVERIFY(extractEmbeddedCover(fixturePath("cover-none.mp3")).isNull());
     QVERIFY(extractEmbeddedCover(m_dir.filePath(QStringLiteral("missing.mp3"))).isNull());
 }
 

@@ -2,6 +2,7 @@
 // leaves the old file as it was.
 #include "library/PlaylistFile.h"
 #include "library/widgets/PlaylistFileActions.h"
+#include "TestHelpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,21 +15,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+namespace { } // namespace
 
 class TestPlaylistFile : public QObject
 {
@@ -152,7 +139,7 @@ void TestPlaylistFile::saveAndReload()
     const QString path = m_dir.filePath(QStringLiteral("saved.m3u8"));
     QVERIFY(writePlaylistFile(path, entries));
     QCOMPARE(readPlaylistFile(path), entries);
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = readFile(path);
     QVERIFY(bytes.startsWith("#EXTM3U\n"));
     QVERIFY(!bytes.contains('\r'));
     QCOMPARE(bytes.count('\n'), entries.size() + 1);
@@ -162,7 +149,7 @@ void TestPlaylistFile::saveAndReload()
     QVERIFY(writePlaylistFile(path, entries.mid(0, 1)));
     QCOMPARE(readPlaylistFile(path), entries.mid(0, 1));
     QVERIFY(writePlaylistFile(path, {}));
-    QCOMPARE(readAll(path), QByteArray("#EXTM3U\n"));
+    QCOMPARE(readFile(path), QByteArray("#EXTM3U\n"));
 }
 
 void TestPlaylistFile::failedSaveLeavesTheOldFile_data()
@@ -208,7 +195,7 @@ void TestPlaylistFile::failedSaveLeavesTheOldFile()
     }
     QVERIFY(!saved);
     if (how == QLatin1String("limit"))
-        QCOMPARE(readAll(path), old);
+        QCOMPARE(readFile(path), old);
     else if (how == QLatin1String("folder"))
         QVERIFY(QFileInfo(path).isDir());
     else

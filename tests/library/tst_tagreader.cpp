@@ -1,4 +1,5 @@
 #include "library/TagReader.h"
+#include "TestMedia.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,11 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-QString fixture(const QString &name)
-{
-    return QStringLiteral(NOCTYR_FIXTURE_DIR "/") + name;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -81,7 +77,7 @@ void TagReaderTest::readsTagsOfEachContainer_data()
 void TagReaderTest::readsTagsOfEachContainer()
 {
     QFETCH(QString, file);
-    const QString path = fixture(file);
+    const QString path = fixturePath(file);
     const QList<TrackMetadata> records = readTrackMetadata({ path });
     QCOMPARE(records.size(), 1);
     const TrackMetadata &record = records.first();
@@ -133,7 +129,7 @@ void TagReaderTest::appliesTitleRule()
     QFETCH(QString, title);
     QFETCH(QString, artist);
     QFETCH(QString, album);
-    const QList<TrackMetadata> records = readTrackMetadata({ fixture(file) });
+    const QList<TrackMetadata> records = readTrackMetadata({ fixturePath(file) });
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first().title, title);
     QCOMPARE(records.first().artist, artist);
@@ -150,8 +146,8 @@ void TagReaderTest::skipsWhatCannotBeParsed()
     const QString subfolder = dir.filePath(QStringLiteral("album.mp3"));
     QVERIFY(QDir().mkpath(subfolder));
 
-    const QString first = fixture(QStringLiteral("tone2s.mp3"));
-    const QString second = fixture(QStringLiteral("tone2s.flac"));
+    const QString first = fixturePath(QStringLiteral("tone2s.mp3"));
+    const QString second = fixturePath(QStringLiteral("tone2s.flac"));
     const QList<QString> paths { subfolder, dir.filePath(QStringLiteral("missing.mp3")),
         QStringLiteral("http://127.0.0.1:9/stream.mp3"), first, empty, QStringLiteral(""), second };
     const QList<TrackMetadata> records = readTrackMetadata(paths);
@@ -172,9 +168,9 @@ void TagReaderTest::backgroundBatchMatchesSequentialReading()
     // Enough distinct files for several readers and several slices, with failures mixed in.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QStringList sources { fixture(QStringLiteral("tone2s.mp3")),
-        fixture(QStringLiteral("tags/utf8.mp3")), fixture(QStringLiteral("tone2s.ogg")),
-        fixture(QStringLiteral("tags/untagged.mp3")) };
+    const QStringList sources { fixturePath(QStringLiteral("tone2s.mp3")),
+        fixturePath(QStringLiteral("tags/utf8.mp3")), fixturePath(QStringLiteral("tone2s.ogg")),
+        fixturePath(QStringLiteral("tags/untagged.mp3")) };
     QList<QString> paths;
     for (int i = 0; i < 120; ++i) {
         if (i % 10 == 7) {

@@ -1,7 +1,9 @@
 // Lyrics beside and inside media files: the byte readers on hand-built tags (every ID3 text
 // encoding, unsynchronisation, frame flags, the v2.4 size quirk), real files written by
 // ffmpeg or assembled around real audio, side-car files and their limits, and hostile input.
+#include "CoverBytes.h"
 #include "lyrics/EmbeddedLyrics.h"
+#include "TestHelpers.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,32 +14,10 @@ using Times = QList<qint64>;
 
 namespace {
 
-QByteArray be32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    b[0] = char(v >> 24);
-    b[1] = char(v >> 16);
-    b[2] = char(v >> 8);
-    b[3] = char(v);
-    return b;
-}
-
-QByteArray le32(quint32 v)
-{
-    QByteArray b = be32(v);
-    std::reverse(b.begin(), b.end());
-    return b;
-}
-
-QByteArray syncSafe(quint32 v)
-{
-    QByteArray b(4, '\0');
-    b[0] = char((v >> 21) & 0x7F);
-    b[1] = char((v >> 14) & 0x7F);
-    b[2] = char((v >> 7) & 0x7F);
-    b[3] = char(v & 0x7F);
-    return b;
-}
+using CoverBytes::be32;
+using CoverBytes::le32;
+using CoverBytes::syncSafe;
+using CoverBytes::unsynchronise;
 
 // Text in an ID3 encoding; 1 writes a little-endian BOM, 2 big-endian without one.
 QByteArray enc(int encoding, const QString &s, bool terminated = false)
@@ -108,18 +88,6 @@ QByteArray tag(int version, const QByteArray &frames, quint8 flags = 0, int padd
         + syncSafe(quint32(body.size())) + body;
 }
 
-// Unsynchronisation as a writer does it: a 0x00 after every 0xFF.
-QByteArray unsync(const QByteArray &in)
-{
-    QByteArray out;
-    for (char c : in) {
-        out.append(c);
-        if (quint8(c) == 0xFF)
-            out.append('\0');
-    }
-    return out;
-}
-
 QByteArray lyrics3Block(const QList<QPair<QByteArray, QByteArray>> &fields)
 {
     QByteArray body;
@@ -175,12 +143,6 @@ QByteArray fixture(const char *name)
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
     return f.readAll();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 // A WAV with an extra RIFF chunk appended and the RIFF size fixed up.
@@ -343,9 +305,9 @@ void TestEmbedded::id3_data()
     const QString yy = QStringLiteral("ÿÿ raven ÿ");
     const QByteArray plainFrames
         = frame(3, "TIT2", QByteArray("\0\xFF\xFF", 3)) + frame(3, "USLT", uslt(0, yy));
-    QTest::newRow("v2.3 tag unsynchronisation") << tag(3, unsync(plainFrames), 0x80) << yy;
+    QTest::newRow("v2.3 tag unsynchronisation") << tag(3, unsynchronise(plainFrames), 0x80) << yy;
     QTest::newRow("v2.4 frame unsynchronisation")
-        << tag(4, frame(4, "USLT", unsync(uslt(0, yy)), 0x02)) << yy;
+        << tag(4, frame(4, "USLT", unsynchronise(uslt(0, yy)), 0x02)) << yy;
     QTest::newRow("v2.4 data length indicator")
         << tag(4, frame(4, "USLT", syncSafe(quint32(uslt(0, "dli").size())) + uslt(0, "dli"), 0x01))
         << "dli";

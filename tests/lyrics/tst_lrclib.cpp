@@ -1,5 +1,6 @@
 // The online synced-lyrics search against a real HTTP server on 127.0.0.1, and the hand-over
 // to the local transcription.
+#include "TestMedia.h"
 #include "TranscribeHarness.h"
 
 #include "lyrics/LyricsLookup.h"
@@ -13,11 +14,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-QString fixture(const char *name)
-{
-    return QStringLiteral(NOCTYR_FIXTURE_DIR "/") + QLatin1String(name);
-}
 
 // A small HTTP/1.1 server that answers every request the same way and records the requests.
 class SearchServer : public QObject
@@ -309,8 +305,8 @@ void TestLrclib::plainOnlyGoesToAlignment()
     QNetworkAccessManager nam;
     QObject context;
     Outcome outcome;
-    start(&context, &nam, server.base(), fixture("transcribe4.wav"), QStringLiteral("Four Lines"),
-        QStringLiteral("Fixture"), 21000, QString(), outcome);
+    start(&context, &nam, server.base(), fixturePath("transcribe4.wav"),
+        QStringLiteral("Four Lines"), QStringLiteral("Fixture"), 21000, QString(), outcome);
     QTRY_COMPARE_WITH_TIMEOUT(outcome.results.size(), 1, 120000);
     QCOMPARE(outcome.statuses.mid(0, 2), (QStringList { kSearching, kAligning }));
     const LyricsData &r = outcome.results[0];
@@ -343,7 +339,7 @@ void TestLrclib::failuresFallThrough()
     Outcome outcome;
     QElapsedTimer clock;
     clock.start();
-    start(&context, &nam, server.base(), fixture("ambient10s.wav"), QStringLiteral("Quiet"),
+    start(&context, &nam, server.base(), fixturePath("ambient10s.wav"), QStringLiteral("Quiet"),
         QString(), 10000, QString(), outcome);
     QTRY_COMPARE_WITH_TIMEOUT(outcome.results.size(), 1, 60000);
     QVERIFY(clock.elapsed() >= minMs);
@@ -361,7 +357,7 @@ void TestLrclib::knownLyricsMakeNoRequest()
     QNetworkAccessManager nam;
     QObject context;
     Outcome outcome;
-    start(&context, &nam, server.base(), fixture("ambient10s.wav"), QStringLiteral("Quiet"),
+    start(&context, &nam, server.base(), fixturePath("ambient10s.wav"), QStringLiteral("Quiet"),
         QString(), 10000, QStringLiteral("first line\nsecond line"), outcome);
     QTRY_COMPARE_WITH_TIMEOUT(outcome.results.size(), 1, 60000);
     QCOMPARE(outcome.statuses.value(0), kAligning);
@@ -374,8 +370,9 @@ void TestLrclib::noNetworkManager()
 {
     QObject context;
     Outcome outcome;
-    start(&context, nullptr, QUrl(QStringLiteral("http://127.0.0.1:9")), fixture("ambient10s.wav"),
-        QStringLiteral("Quiet"), QString(), 10000, QString(), outcome);
+    start(&context, nullptr, QUrl(QStringLiteral("http://127.0.0.1:9")),
+        fixturePath("ambient10s.wav"), QStringLiteral("Quiet"), QString(), 10000, QString(),
+        outcome);
     QTRY_COMPARE_WITH_TIMEOUT(outcome.results.size(), 1, 60000);
     QCOMPARE(outcome.statuses, QStringList { kTranscribing });
 }
@@ -386,7 +383,7 @@ void TestLrclib::contextGoneNoCallback()
     QNetworkAccessManager nam;
     Outcome outcome;
     auto *context = new QObject;
-    start(context, &nam, server.base(), fixture("ambient10s.wav"), QStringLiteral("Quiet"),
+    start(context, &nam, server.base(), fixturePath("ambient10s.wav"), QStringLiteral("Quiet"),
         QString(), 10000, QString(), outcome);
     QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 5000);
     delete context;

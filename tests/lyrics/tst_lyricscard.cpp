@@ -4,6 +4,7 @@
 #include "lyrics/widgets/LyricsCard.h"
 #include "lyrics/widgets/LyricsListLabel.h"
 #include "playback/LibVlcMediaBackend.h"
+#include "TestHelpers.h"
 #include "TestMedia.h"
 #include "ui/IconService.h"
 #include "ui/SmoothButton.h"
@@ -32,18 +33,6 @@ const QString kSongLrc = QStringLiteral("[ti:Tone]\n[by:Someone]\n"
                                         "[00:05.50]\n"
                                         "[00:06.50]Dawn will never come\n");
 const QList<qint64> kSongTimes { 500, 1500, 2500, 3500, 4500, 5500, 6500 };
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 int expectedIndex(qint64 positionMs)
 {

@@ -1,5 +1,6 @@
 // The transcription pipeline end to end on flite speech with known line times, in process and
 // through `noctyr --transcribe-test`.
+#include "TestMedia.h"
 #include "TranscribeHarness.h"
 
 #include "lyrics/LyricsLookup.h"
@@ -17,11 +18,6 @@
 #include <optional>
 
 namespace {
-
-QString fixture(const char *name)
-{
-    return QStringLiteral(NOCTYR_FIXTURE_DIR "/") + QLatin1String(name);
-}
 
 QString knownLyrics()
 {
@@ -137,8 +133,8 @@ void TestTranscribe::knownLyricsTimedInProcess()
     QStringList statuses;
     TranscriptionControl control;
     control.setStatusSink([&statuses](const QString &s) { statuses << s; });
-    const LyricsData r
-        = transcribeTrack(fixture("transcribe4.wav"), QString(), QString(), knownLyrics(), control);
+    const LyricsData r = transcribeTrack(
+        fixturePath("transcribe4.wav"), QString(), QString(), knownLyrics(), control);
     QVERIFY(r.synced);
     // No whisper-cli: the local recogniser's words time the lines.
     QCOMPARE(r.source, QStringLiteral("Auto-Transcript (Local STT Synced Lyrics)"));
@@ -150,7 +146,7 @@ void TestTranscribe::embeddedLyricsThroughCommandLine()
 {
     const QString out = m_player.tempPath(QStringLiteral("embedded.lrc"));
     const auto r = m_player.run(
-        { QStringLiteral("--transcribe-test"), fixture("transcribe4.flac"), out }, 120000);
+        { QStringLiteral("--transcribe-test"), fixturePath("transcribe4.flac"), out }, 120000);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.standardOutput, QStringLiteral("Auto-Transcript (Local STT Synced Lyrics)"));
     verifyLineStarts(timedLinesOf(readAll(out)), 600);
@@ -164,11 +160,11 @@ void TestTranscribe::recognizerFallbacks_data()
     QTest::addColumn<qint64>("maxMs");
     // The bound for the 21 s song is 20 s + 10.5 s; a few seconds more for decoding.
     QTest::newRow("recogniser hidden")
-        << fixture("transcribe4.wav") << "hidden" << qint64(0) << qint64(10000);
+        << fixturePath("transcribe4.wav") << "hidden" << qint64(0) << qint64(10000);
     QTest::newRow("worker hangs past the bound")
-        << fixture("transcribe4.wav") << "hangs" << qint64(30500) << qint64(40000);
+        << fixturePath("transcribe4.wav") << "hangs" << qint64(30500) << qint64(40000);
     QTest::newRow("instrumental track")
-        << fixture("instrumental20s.wav") << "real" << qint64(0) << qint64(40000);
+        << fixturePath("instrumental20s.wav") << "real" << qint64(0) << qint64(40000);
 }
 
 void TestTranscribe::recognizerFallbacks()
@@ -220,7 +216,7 @@ void TestTranscribe::newerGenerationCancels()
     QStringList statuses;
     QList<LyricsData> stale, fresh;
     Lyrics::autoTranscribeAsync(
-        view, nullptr, fixture("transcribe4.wav"), QString(), QString(), 0, knownLyrics(),
+        view, nullptr, fixturePath("transcribe4.wav"), QString(), QString(), 0, knownLyrics(),
         [&statuses](const QString &s) { statuses << s; },
         [&stale](const LyricsData &d) { stale << d; });
     QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(kTiming), 30000);
@@ -250,9 +246,10 @@ void TestTranscribe::newerGenerationCancels()
 void TestTranscribe::pureSpeechRecognition()
 {
     const QString out = m_player.tempPath(QStringLiteral("pure.lrc"));
-    const auto r = m_player.run({ QStringLiteral("--transcribe-test"), fixture("transcribe4.flac"),
-                                    out, QStringLiteral("--pure-stt") },
-        120000);
+    const auto r
+        = m_player.run({ QStringLiteral("--transcribe-test"), fixturePath("transcribe4.flac"), out,
+                           QStringLiteral("--pure-stt") },
+            120000);
     QCOMPARE(r.exitCode, 0);
     // The file carries the lyrics, but --pure-stt transcribes from the audio alone.
     QCOMPARE(r.standardOutput, QStringLiteral("Auto-Transcript (Local Audio STT)"));
@@ -279,9 +276,10 @@ void TestTranscribe::pureSpeechRecognition()
 void TestTranscribe::instrumentalTrack()
 {
     const QString out = m_player.tempPath(QStringLiteral("ambient.lrc"));
-    const auto r = m_player.run({ QStringLiteral("--transcribe-test"), fixture("ambient10s.wav"),
-                                    out, QStringLiteral("--pure-stt") },
-        120000);
+    const auto r
+        = m_player.run({ QStringLiteral("--transcribe-test"), fixturePath("ambient10s.wav"), out,
+                           QStringLiteral("--pure-stt") },
+            120000);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.standardOutput, QStringLiteral("Auto-Transcript (Acoustic Phrase Map)"));
     QCOMPARE(readAll(out),
@@ -295,10 +293,10 @@ void TestTranscribe::exitCodes_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("code");
     QTest::newRow("output folder missing")
-        << fixture("ambient10s.wav") << "/nonexistent-folder/out.lrc" << 3;
+        << fixturePath("ambient10s.wav") << "/nonexistent-folder/out.lrc" << 3;
     QTest::newRow("input missing") << "/nonexistent-folder/song.mp3"
                                    << "out.lrc" << 2;
-    QTest::newRow("input not media") << fixture("transcribe4.times") << "out.lrc" << 2;
+    QTest::newRow("input not media") << fixturePath("transcribe4.times") << "out.lrc" << 2;
 }
 
 void TestTranscribe::exitCodes()
@@ -328,8 +326,8 @@ void TestTranscribe::phraseMap()
 
 void TestTranscribe::titleAndArtistInHeader()
 {
-    const LyricsData r = transcribeTrack(
-        fixture("ambient10s.wav"), QStringLiteral("Song"), QStringLiteral("Umbravox"), QString());
+    const LyricsData r = transcribeTrack(fixturePath("ambient10s.wav"), QStringLiteral("Song"),
+        QStringLiteral("Umbravox"), QString());
     QVERIFY(r.text.startsWith(
         QStringLiteral("[ti:Song]\n[ar:Umbravox]\n[by:Noctyr Player Whisper AI]\n")));
 }

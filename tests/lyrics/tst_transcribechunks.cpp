@@ -1,22 +1,10 @@
 // The local recogniser's output into words, chunk planning, and the vocal-segment filter.
 #include "lyrics/SpeechRecognizer.h"
+#include "WordsText.h"
 
 #include <QtTest>
 
 namespace {
-
-QString describe(const QList<WhisperWord> &words)
-{
-    QStringList parts;
-    for (const WhisperWord &x : words)
-        parts << QStringLiteral("%1[%2-%3|%4|s%5]")
-                     .arg(x.text)
-                     .arg(x.startMs)
-                     .arg(x.endMs)
-                     .arg(x.norm)
-                     .arg(x.segment);
-    return parts.join(u' ');
-}
 
 const SpeechChunk kWhole { 0, std::numeric_limits<qint64>::max() };
 

@@ -1,6 +1,7 @@
 // Decoding media to 16 kHz PCM through libVLC, the WAV chunk walk, and the vocal segments.
 #include "lyrics/Pcm16kDecoder.h"
 #include "lyrics/VocalAnalysis.h"
+#include "TestMedia.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +12,6 @@
 #include <cmath>
 
 namespace {
-
-QString fixture(const char *name)
-{
-    return QStringLiteral(NOCTYR_FIXTURE_DIR "/") + QLatin1String(name);
-}
 
 QByteArray le32(quint32 v)
 {
@@ -80,12 +76,12 @@ void TestTranscribeDecode::decodesFormats_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("seconds");
-    QTest::newRow("mp3") << fixture("tone2s.mp3") << 2;
-    QTest::newRow("flac") << fixture("tone2s.flac") << 2;
-    QTest::newRow("ogg") << fixture("tone2s.ogg") << 2;
-    QTest::newRow("m4a") << fixture("tone2s.m4a") << 2;
-    QTest::newRow("wav") << fixture("tone2s.wav") << 2;
-    QTest::newRow("video mp4") << fixture("video1080.mp4") << 2;
+    QTest::newRow("mp3") << fixturePath("tone2s.mp3") << 2;
+    QTest::newRow("flac") << fixturePath("tone2s.flac") << 2;
+    QTest::newRow("ogg") << fixturePath("tone2s.ogg") << 2;
+    QTest::newRow("m4a") << fixturePath("tone2s.m4a") << 2;
+    QTest::newRow("wav") << fixturePath("tone2s.wav") << 2;
+    QTest::newRow("video mp4") << fixturePath("video1080.mp4") << 2;
 }
 
 void TestTranscribeDecode::decodesFormats()
@@ -124,7 +120,7 @@ void TestTranscribeDecode::quoteInTemporaryPath()
     qputenv("TMPDIR", quoted.toUtf8());
     QVERIFY(QDir::tempPath().contains(u'\''));
     QList<qint16> samples;
-    const bool ok = decodeToPcm16k(fixture("tone2s.ogg"), samples);
+    const bool ok = decodeToPcm16k(fixturePath("tone2s.ogg"), samples);
     qputenv("TMPDIR", oldTmp);
     QVERIFY(ok);
     QVERIFY(std::llabs(samples.size() - 64000) <= 1600);

@@ -1,5 +1,6 @@
 // whisper-cli's word lines into words, and words into phrase lines.
 #include "lyrics/WhisperRunner.h"
+#include "WordsText.h"
 
 #include <QtTest>
 
@@ -22,19 +23,6 @@ QString line(qint64 startMs, qint64 endMs, const QString &token)
 WhisperWord w(const QString &text, qint64 startMs, qint64 endMs, int segment)
 {
     return { startMs, endMs, text, normalizeWord(text), segment };
-}
-
-QString describe(const QList<WhisperWord> &words)
-{
-    QStringList parts;
-    for (const WhisperWord &x : words)
-        parts << QStringLiteral("%1[%2-%3|%4|s%5]")
-                     .arg(x.text)
-                     .arg(x.startMs)
-                     .arg(x.endMs)
-                     .arg(x.norm)
-                     .arg(x.segment);
-    return parts.join(u' ');
 }
 
 QString describe(const QList<LyricLine> &lines)

@@ -1,5 +1,6 @@
 // The Whisper runner through the real player: a stand-in whisper-cli in a "whisper/" folder
 // beside a copy of the executable prints word lines, or misbehaves.
+#include "TestMedia.h"
 #include "TranscribeHarness.h"
 
 #include <QDir>
@@ -8,11 +9,6 @@
 #include <QtTest>
 
 namespace {
-
-QString fixture(const char *name)
-{
-    return QStringLiteral(NOCTYR_FIXTURE_DIR "/") + QLatin1String(name);
-}
 
 // Records what it was given and where it ran, then behaves as `action` says.
 QString standIn(const QString &action)
@@ -86,7 +82,7 @@ void TestWhisperRunner::wordsBecomePhrases()
     PlayerCopy player;
     QVERIFY(prepare(player, kWords));
     const QString out = player.tempPath(QStringLiteral("out.lrc"));
-    const auto r = player.run({ QStringLiteral("--transcribe-test"), fixture("speech.wav"), out,
+    const auto r = player.run({ QStringLiteral("--transcribe-test"), fixturePath("speech.wav"), out,
                                   QStringLiteral("--pure-stt") },
         60000);
     QVERIFY(r.finished);
@@ -103,7 +99,7 @@ void TestWhisperRunner::wordsBecomePhrases()
     QCOMPARE(argsOf(folder),
         QStringLiteral("-m\n%1/ggml-base-q5_1.bin\n-f\n%2\n-t\n%3\n-l\nauto\n--max-context\n0\n"
                        "-ml\n1\n-sow\n-np\n")
-            .arg(QFileInfo(folder).canonicalFilePath(), fixture("speech.wav"))
+            .arg(QFileInfo(folder).canonicalFilePath(), fixturePath("speech.wav"))
             .arg(threads));
     QFile cwd(folder + QStringLiteral("/cwd.txt"));
     QVERIFY(cwd.open(QIODevice::ReadOnly));
@@ -116,11 +112,11 @@ void TestWhisperRunner::inputs_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("seenSuffix");
     QTest::addColumn<bool>("decoded");
-    QTest::newRow("mp3 as it is") << fixture("speech.mp3") << "song.mp3"
+    QTest::newRow("mp3 as it is") << fixturePath("speech.mp3") << "song.mp3"
                                   << "/song.mp3" << false;
-    QTest::newRow("m4a decoded to 16 kHz mono") << fixture("tone2s.m4a") << "song.m4a"
+    QTest::newRow("m4a decoded to 16 kHz mono") << fixturePath("tone2s.m4a") << "song.m4a"
                                                 << "/whisper_input16k.wav" << true;
-    QTest::newRow("non-ASCII name copied") << fixture("speech.wav") << "Ведьма.wav"
+    QTest::newRow("non-ASCII name copied") << fixturePath("speech.wav") << "Ведьма.wav"
                                            << "/track_input.wav" << false;
 }
 
@@ -183,7 +179,7 @@ void TestWhisperRunner::misbehaving()
     PlayerCopy player;
     QVERIFY(prepare(player, action));
     const auto r
-        = player.run({ QStringLiteral("--transcribe-test"), fixture("speech.wav"),
+        = player.run({ QStringLiteral("--transcribe-test"), fixturePath("speech.wav"),
                          player.tempPath(QStringLiteral("out.lrc")), QStringLiteral("--pure-stt") },
             150000);
     QVERIFY(r.finished);
@@ -222,7 +218,7 @@ void TestWhisperRunner::whisperWordsWinForKnownLyrics()
     QVERIFY(prepare(player, QStringLiteral("cat <<'END'\n") + lines + QStringLiteral("END")));
     const QString out = player.tempPath(QStringLiteral("out.lrc"));
     const auto r = player.run(
-        { QStringLiteral("--transcribe-test"), fixture("transcribe4.flac"), out }, 60000);
+        { QStringLiteral("--transcribe-test"), fixturePath("transcribe4.flac"), out }, 60000);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.standardOutput, QStringLiteral("Auto-Transcript (Whisper AI Synced Lyrics)"));
     QFile file(out);
@@ -241,7 +237,7 @@ void TestWhisperRunner::noModelNoRun()
     PlayerCopy player;
     QVERIFY(prepare(player, kWords, false));
     const auto r
-        = player.run({ QStringLiteral("--transcribe-test"), fixture("speech.wav"),
+        = player.run({ QStringLiteral("--transcribe-test"), fixturePath("speech.wav"),
                          player.tempPath(QStringLiteral("out.lrc")), QStringLiteral("--pure-stt") },
             60000);
     QCOMPARE(r.exitCode, 0);
@@ -267,7 +263,7 @@ void TestWhisperRunner::programOnPathModelInDataFolder()
     env.insert(QStringLiteral("PATH"), pathDir + u':' + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataDir);
     const auto r
-        = player.run({ QStringLiteral("--transcribe-test"), fixture("speech.wav"),
+        = player.run({ QStringLiteral("--transcribe-test"), fixturePath("speech.wav"),
                          player.tempPath(QStringLiteral("out.lrc")), QStringLiteral("--pure-stt") },
             60000, env);
     QCOMPARE(r.exitCode, 0);

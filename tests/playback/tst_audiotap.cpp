@@ -1,6 +1,7 @@
 // The spectrum the backend hands out while real media plays: a silent second player decodes
 // the same file into PCM callbacks, and the poll releases the bands in step with the clock.
 #include "playback/LibVlcMediaBackend.h"
+#include "TestHelpers.h"
 #include "TestMedia.h"
 
 #include <QElapsedTimer>
@@ -41,29 +42,12 @@ bool silent(const MediaStatus &s)
     return std::all_of(s.spectrum.begin(), s.spectrum.end(), [](float v) { return v == 0.0f; });
 }
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 bool toneShowing(const StatusLog &log, qsizetype from = 0)
 {
     for (qsizetype i = from; i < log.statuses.size(); ++i)
         if (log.statuses[i].status.spectrum.value(kToneBand) > 0.9f)
             return true;
     return false;
-}
-
-QUrl fixtureUrl(const QString &name)
-{
-    return QUrl::fromLocalFile(fixturePath(name));
 }
 
 // Serves one file over plain HTTP on 127.0.0.1 and counts the requests for it.
@@ -141,7 +125,7 @@ void AudioTapTest::toneShowsInItsBand()
     LibVlcMediaBackend backend(quietEngineArgs());
     StatusLog log(backend);
     QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone1k-fullscale.wav"))));
-    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000));
+    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000, 10));
     // Give it a second of playing statuses and look at every one that carries bands.
     QTest::qWait(1000);
     int withBands = 0;
@@ -180,7 +164,7 @@ void AudioTapTest::bandsEmptyPromptly()
     LibVlcMediaBackend backend(quietEngineArgs());
     StatusLog log(backend);
     QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone1k-fullscale.wav"))));
-    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000));
+    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000, 10));
     // Still showing just before the call (a single status may be empty when the poll met the
     // audio thread inside its callback, so look at the last few).
     QTest::qWait(500);
@@ -199,7 +183,7 @@ void AudioTapTest::bandsEmptyPromptly()
         backend.stop();
         break;
     }
-    QVERIFY(waitFor([&] { return log.statuses.size() > before + 3; }, 5000));
+    QVERIFY(waitFor([&] { return log.statuses.size() > before + 3; }, 5000, 10));
     qsizetype firstSilent = -1;
     for (qsizetype i = before; i < log.statuses.size() && firstSilent < 0; ++i)
         if (silent(log.statuses[i].status))
@@ -212,7 +196,7 @@ void AudioTapTest::bandsEmptyPromptly()
     if (action == Action::Seek) {
         // The tone goes on from the new position, and so do its bands.
         const qsizetype afterSeek = log.statuses.size();
-        QVERIFY(waitFor([&] { return toneShowing(log, afterSeek); }, 10000));
+        QVERIFY(waitFor([&] { return toneShowing(log, afterSeek); }, 10000, 10));
         QVERIFY(log.statuses.last().status.positionMs >= 5000);
         return;
     }
@@ -226,7 +210,7 @@ void AudioTapTest::bandsEmptyPromptly()
     if (action == Action::Pause) {
         const qsizetype resumedFrom = log.statuses.size();
         backend.togglePause();
-        QVERIFY(waitFor([&] { return toneShowing(log, resumedFrom); }, 10000));
+        QVERIFY(waitFor([&] { return toneShowing(log, resumedFrom); }, 10000, 10));
     }
 }
 
@@ -237,7 +221,7 @@ void AudioTapTest::bandsKeepStepWithPlayback()
     LibVlcMediaBackend backend(quietEngineArgs());
     StatusLog log(backend);
     QVERIFY(backend.open(fixtureUrl(QStringLiteral("silence-then-tone.wav"))));
-    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000));
+    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000, 10));
     const auto lit = std::find_if(log.statuses.begin(), log.statuses.end(),
         [](const Stamped &e) { return e.status.spectrum.value(kToneBand) > 0.5f; });
     QVERIFY(lit != log.statuses.end());
@@ -259,7 +243,7 @@ void AudioTapTest::newMediaReplacesTheAnalysis()
     LibVlcMediaBackend backend(quietEngineArgs());
     StatusLog log(backend);
     QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone1k-fullscale.wav"))));
-    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000));
+    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000, 10));
     QVERIFY(backend.open(fixtureUrl(QStringLiteral("noise6s.wav"))));
     const qsizetype opened = log.statuses.size();
     // Noise fills every band about evenly; the tone's band no longer stands out.
@@ -268,7 +252,7 @@ void AudioTapTest::newMediaReplacesTheAnalysis()
             const MediaStatus &s = log.statuses.last().status;
             return log.statuses.size() > opened && s.playing && s.spectrum[60] > 0.3f;
         },
-        15000));
+        15000, 10));
     QTest::qWait(500);
     const MediaStatus &s = log.statuses.last().status;
     QVERIFY2(s.spectrum[kToneBand] < s.spectrum[60] + 0.2f,
@@ -284,13 +268,13 @@ void AudioTapTest::bandsFallWhenTheSoundStops()
     LibVlcMediaBackend backend(quietEngineArgs());
     StatusLog log(backend);
     QVERIFY(backend.open(fixtureUrl(QStringLiteral("audio-stops-early.mkv"))));
-    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000));
+    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000, 10));
     QVERIFY(waitFor(
         [&] {
             return std::any_of(log.statuses.begin(), log.statuses.end(),
                 [](const Stamped &e) { return e.status.ended; });
         },
-        15000));
+        15000, 10));
     const auto started = std::find_if(log.statuses.begin(), log.statuses.end(),
         [](const Stamped &e) { return e.status.playing; });
     qsizetype lastLit = -1;
@@ -329,7 +313,7 @@ void AudioTapTest::survivesRapidReopening()
     }
     QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone1k-fullscale.wav"))));
     const qsizetype from = log.statuses.size();
-    QVERIFY(waitFor([&] { return toneShowing(log, from); }, 15000));
+    QVERIFY(waitFor([&] { return toneShowing(log, from); }, 15000, 10));
 }
 
 void AudioTapTest::webStreamIsAnalysedToo()
@@ -340,10 +324,10 @@ void AudioTapTest::webStreamIsAnalysedToo()
     LibVlcMediaBackend backend(quietEngineArgs());
     StatusLog log(backend);
     QVERIFY(backend.open(server.url()));
-    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000));
+    QVERIFY(waitFor([&] { return toneShowing(log); }, 15000, 10));
     QVERIFY2(server.requests >= 2, qPrintable(QString::number(server.requests)));
     backend.togglePause();
-    QVERIFY(waitFor([&] { return silent(log.statuses.last().status); }, 1000));
+    QVERIFY(waitFor([&] { return silent(log.statuses.last().status); }, 1000, 10));
 }
 
 void AudioTapTest::silenceGivesZeroBands()
@@ -356,7 +340,7 @@ void AudioTapTest::silenceGivesZeroBands()
             return !log.statuses.isEmpty() && log.statuses.last().status.playing
                 && log.statuses.last().status.positionMs > 1500;
         },
-        15000));
+        15000, 10));
     for (const Stamped &entry : std::as_const(log.statuses))
         QVERIFY(silent(entry.status));
 }
@@ -371,7 +355,7 @@ void AudioTapTest::playsOnWithoutAnalysisPlayer()
             return !log.statuses.isEmpty() && log.statuses.last().status.playing
                 && log.statuses.last().status.positionMs > 1500;
         },
-        15000));
+        15000, 10));
     for (const Stamped &entry : std::as_const(log.statuses)) {
         QCOMPARE(entry.status.spectrum.size(), 64);
         QVERIFY(silent(entry.status));
@@ -379,14 +363,16 @@ void AudioTapTest::playsOnWithoutAnalysisPlayer()
     }
     // Pause, seek and stop still work without it.
     backend.togglePause();
-    QVERIFY(waitFor(
-        [&] { return log.statuses.last().status.stateText == QStringLiteral("Paused"); }, 5000));
+    QVERIFY(
+        waitFor([&] { return log.statuses.last().status.stateText == QStringLiteral("Paused"); },
+            5000, 10));
     backend.togglePause();
     backend.seek(6000);
-    QVERIFY(waitFor([&] { return log.statuses.last().status.positionMs >= 6000; }, 5000));
+    QVERIFY(waitFor([&] { return log.statuses.last().status.positionMs >= 6000; }, 5000, 10));
     backend.stop();
-    QVERIFY(waitFor(
-        [&] { return log.statuses.last().status.stateText == QStringLiteral("Stopped"); }, 5000));
+    QVERIFY(
+        waitFor([&] { return log.statuses.last().status.stateText == QStringLiteral("Stopped"); },
+            5000, 10));
 }
 
 QTEST_MAIN(AudioTapTest)

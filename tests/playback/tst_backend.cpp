@@ -1,5 +1,6 @@
 // The libVLC backend playing real generated media.
 #include "playback/LibVlcMediaBackend.h"
+#include "TestHelpers.h"
 #include "TestMedia.h"
 
 #include <QFile>
@@ -37,23 +38,6 @@ struct StatusLog
     const MediaStatus &last() const { return statuses.last(); }
     QList<MediaStatus> statuses;
 };
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
-QUrl fixtureUrl(const QString &name)
-{
-    return QUrl::fromLocalFile(fixturePath(name));
-}
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {

@@ -3,6 +3,7 @@
 #include "playback/EqualizerPresets.h"
 #include "playback/LibVlcMediaBackend.h"
 #include "playback/SpectrumMath.h"
+#include "TestHelpers.h"
 #include "TestMedia.h"
 #include "ui/EqualizerCard.h"
 #include "ui/StyledComboBox.h"
@@ -112,18 +113,6 @@ QList<float> presetGains(const QString &name)
     const int index = EqualizerPresets::presetNames().indexOf(name);
     const auto &gains = EqualizerPresets::presetGains()[index];
     return QList<float>(gains.begin(), gains.end());
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
 }
 
 // Plays `fixture` to the end through a backend whose audible output is the WAV file `out`.

@@ -1,5 +1,6 @@
 // Subtitle tracks, external subtitle files and the delay on a playing video.
 #include "playback/LibVlcMediaBackend.h"
+#include "TestHelpers.h"
 #include "TestMedia.h"
 
 #include <QDir>
@@ -11,18 +12,6 @@
 #include <functional>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 const QByteArray kCue = "1\n00:00:00,500 --> 00:00:02,500\nAdded line\n\n";
 
@@ -66,7 +55,7 @@ void SubtitlesTest::init()
     m_backend = std::make_unique<LibVlcMediaBackend>(quietEngineArgs());
     QString state;
     connect(m_backend.get(), &IMediaBackend::changed, m_backend.get(),
-            [&state](const MediaStatus &s) { state = s.stateText; });
+        [&state](const MediaStatus &s) { state = s.stateText; });
     QVERIFY(m_backend->open(QUrl::fromLocalFile(fixturePath(QStringLiteral("twosubs.mkv")))));
     // The tracks are known once the demuxer has created them.
     QVERIFY(waitFor([this] { return m_backend->subtitleTracks().size() >= 2; }, 15000));

@@ -2,6 +2,7 @@
 // cost the user the data already on disk.
 #include "app/AppIdentity.h"
 #include "session/SessionStore.h"
+#include "TestHelpers.h"
 
 #include <QtTest>
 
@@ -9,12 +10,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -113,7 +108,7 @@ void TestSessionStore::roundTripKeepsEveryKey()
     QVERIFY(writeSession(sample(), m_path));
     QCOMPARE(loadSession(m_path), sample());
     // Indented, so a person can read and fix it.
-    QVERIFY(readAll(m_path).contains("\n    \"volume\": 40"));
+    QVERIFY(readFile(m_path).contains("\n    \"volume\": 40"));
     // No temporary file is left beside it.
     QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files),
         QStringList { "session.json" });
@@ -138,8 +133,8 @@ void TestSessionStore::unreadableContent()
     QVERIFY(loadSession(m_path).isEmpty());
     QCOMPARE(QFile::exists(m_path + ".corrupt-backup"), backedUp);
     if (backedUp)
-        QCOMPARE(readAll(m_path + ".corrupt-backup"), content);
-    QCOMPARE(readAll(m_path), content); // loading never changes the file itself
+        QCOMPARE(readFile(m_path + ".corrupt-backup"), content);
+    QCOMPARE(readFile(m_path), content); // loading never changes the file itself
 
     // The next save writes a fresh file.
     QVERIFY(writeSession(sample(), m_path));
@@ -152,7 +147,7 @@ void TestSessionStore::secondCorruptFileKeepsFirstBackup()
     QVERIFY(loadSession(m_path).isEmpty());
     writeBytes(m_path, "{\"second\": ");
     QVERIFY(loadSession(m_path).isEmpty());
-    QCOMPARE(readAll(m_path + ".corrupt-backup"), QByteArray("{\"first\": "));
+    QCOMPARE(readFile(m_path + ".corrupt-backup"), QByteArray("{\"first\": "));
 }
 
 void TestSessionStore::newerSchemaIsNeverReplaced_data()
@@ -175,7 +170,7 @@ void TestSessionStore::newerSchemaIsNeverReplaced()
     QVERIFY(!loadSession(m_path).isEmpty());
     QCOMPARE(writeSession(sample(), m_path), writable);
     if (!writable)
-        QCOMPARE(readAll(m_path), content);
+        QCOMPARE(readFile(m_path), content);
     else
         QCOMPARE(loadSession(m_path), sample());
 }
@@ -193,7 +188,7 @@ void TestSessionStore::folderThatCannotBeCreated()
     const QString blocker = QFileInfo(m_path).absolutePath() + "/blocker";
     writeBytes(blocker, "not a folder");
     QVERIFY(!writeSession(sample(), blocker + "/session.json"));
-    QCOMPARE(readAll(blocker), QByteArray("not a folder"));
+    QCOMPARE(readFile(blocker), QByteArray("not a folder"));
 }
 
 void TestSessionStore::failedWriteKeepsOldFile()
@@ -201,7 +196,7 @@ void TestSessionStore::failedWriteKeepsOldFile()
     QJsonObject old = sample();
     old.insert("volume", 11);
     QVERIFY(writeSession(old, m_path));
-    const QByteArray before = readAll(m_path);
+    const QByteArray before = readFile(m_path);
 
     QJsonObject big = sample();
     QJsonArray many;
@@ -212,7 +207,7 @@ void TestSessionStore::failedWriteKeepsOldFile()
         const FileSizeLimit limit(rlim_t(before.size() + 512));
         QVERIFY(!writeSession(big, m_path));
     }
-    QCOMPARE(readAll(m_path), before);
+    QCOMPARE(readFile(m_path), before);
     QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files),
         QStringList { "session.json" });
     QCOMPARE(loadSession(m_path), old);
