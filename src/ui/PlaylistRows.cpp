@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalBlocker>
+#include <QStringMatcher>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -24,6 +25,87 @@ QIcon fileTypeIcon(const QString &path)
     cache.insert(suffix, icon);
     return icon;
 }
+
+// Folds each UTF-16 unit the way Qt's case-insensitive search compares them (a surrogate is
+// left as it is), so that a plain search in folded texts finds exactly what a case-insensitive
+// search in the originals finds. Texts with nothing to fold are shared, not copied.
+QString foldedText(const QString &text)
+{
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && units[i] < 0x80 && !(units[i] >= u'A' && units[i] <= u'Z'))
+        ++i;
+    if (i == n)
+        return text;
+    QString folded = text;
+    char16_t *out = reinterpret_cast<char16_t *>(folded.data());
+    for (; i < n; ++i) {
+        const char16_t unit = out[i];
+        if (unit < 0x80) {
+            if (unit >= u'A' && unit <= u'Z')
+                out[i] = unit + (u'a' - u'A');
+        } else if (!QChar::isSurrogate(unit)) {
+            out[i] = char16_t(QChar::toCaseFolded(char32_t(unit)));
+        }
+    }
+    return folded;
+}
+
+// The searched texts (title, artist, album, identity) in folded form.
+enum SearchField { TitleText, ArtistText, AlbumText, IdentityText, SearchFieldCount };
+
+int searchField(int column, int role)
+{
+    if (column == Number)
+        return role == kIdentityRole ? IdentityText : -1;
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return -1;
+    switch (column) {
+    case Title:
+        return TitleText;
+    case Artist:
+        return ArtistText;
+    case Album:
+        return AlbumText;
+    default:
+        return -1;
+    }
+}
+
+// A playlist row that keeps its searched texts folded as they are written. Case-insensitive
+// matching and reading four texts through the item's variants cost about a microsecond per
+// row, which made one keystroke on 50,000 rows take 60 ms; with the folded copies at hand the
+// search is a plain substring match.
+class Row final : public QTreeWidgetItem
+{
+public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+
+    Row()
+        : QTreeWidgetItem(kType)
+    { }
+
+    void setData(int column, int role, const QVariant &value) override
+    {
+        QTreeWidgetItem::setData(column, role, value);
+        const int field = searchField(column, role);
+        if (field >= 0)
+            m_folded[field] = foldedText(value.toString());
+    }
+
+    bool contains(const QStringMatcher &matcher) const
+    {
+        for (const QString &text : m_folded) {
+            if (matcher.indexIn(QStringView(text)) >= 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QString m_folded[SearchFieldCount];
+};
 
 QString completeBaseName(const QString &path)
 {
@@ -63,7 +145,7 @@ bool isWebUrl(const QString &identity)
 
 QTreeWidgetItem *makeRow(const QString &path, int number)
 {
-    auto *row = new QTreeWidgetItem;
+    auto *row = new Row;
     const QString unknown = unknownText();
     row->setText(Number, QString::number(number));
     row->setText(Title, completeBaseName(path));
@@ -165,19 +247,32 @@ void renumber(QTreeWidget *tree)
     }
 }
 
+namespace {
+
+bool matches(const QTreeWidgetItem *row, const QString &text, const QStringMatcher &folded)
+{
+    if (row->type() == Row::kType)
+        return static_cast<const Row *>(row)->contains(folded);
+    // A row made elsewhere (a copy through Qt's own item code, say) is searched directly.
+    return row->text(Title).contains(text, Qt::CaseInsensitive)
+        || row->text(Artist).contains(text, Qt::CaseInsensitive)
+        || row->text(Album).contains(text, Qt::CaseInsensitive)
+        || identity(row).contains(text, Qt::CaseInsensitive);
+}
+
+} // namespace
+
 void filter(QTreeWidget *tree, const QString &text)
 {
     // Rows are hidden by number, not through the item: finding an item's row from the item
     // is a linear search the first time, which made hiding most of a large playlist
     // quadratic.
     const QModelIndex top;
+    const QStringMatcher matcher(foldedText(text), Qt::CaseSensitive);
     const int n = tree->topLevelItemCount();
     for (int i = 0; i < n; ++i) {
         const QTreeWidgetItem *row = tree->topLevelItem(i);
-        const bool hide = !text.isEmpty() && !row->text(Title).contains(text, Qt::CaseInsensitive)
-            && !row->text(Artist).contains(text, Qt::CaseInsensitive)
-            && !row->text(Album).contains(text, Qt::CaseInsensitive)
-            && !identity(row).contains(text, Qt::CaseInsensitive);
+        const bool hide = !text.isEmpty() && !matches(row, text, matcher);
         if (tree->isRowHidden(i, top) != hide)
             tree->setRowHidden(i, top, hide);
     }
