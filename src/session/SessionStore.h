@@ -17,6 +17,10 @@ QString sessionPath();
 QJsonObject loadSession(const QString &path);
 QJsonObject loadSession();
 
+// The object as indented JSON, byte for byte what QJsonDocument::toJson writes. With a path,
+// the texts of large members are kept for that path and reused while they stay unchanged.
+QByteArray sessionJson(const QJsonObject &session, const QString &keepFor = {});
+
 // Writes the object as indented JSON through a temporary file that replaces the old one only
 // when complete. Returns false, leaving the old file as it was, when the folder cannot be
 // created, the commit fails, or the file on disk was written by a newer schema.
