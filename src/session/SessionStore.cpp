@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QThread>
+#include <QThreadPool>
 
 #include <vector>
 
@@ -131,6 +132,16 @@ QHash<QString, QHash<QString, KeptFragment>> &keptFragments()
 
 } // namespace
 
+QThreadPool *saveThreads()
+{
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool(QCoreApplication::instance());
+        threads->setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 8));
+        return threads;
+    }();
+    return pool;
+}
+
 QByteArray sessionJson(const QJsonObject &session, const QString &keepFor)
 {
     QHash<QString, KeptFragment> *kept = keepFor.isEmpty() ? nullptr : &keptFragments()[keepFor];
@@ -167,7 +178,7 @@ QByteArray sessionJson(const QJsonObject &session, const QString &keepFor)
     }
 
     const QList<QByteArray> done = QtConcurrent::blockingMapped<QList<QByteArray>>(
-        pieces, [](const Piece &piece) { return pieceText(piece); });
+        saveThreads(), pieces, [](const Piece &piece) { return pieceText(piece); });
 
     QByteArray json("{\n");
     std::size_t member = 0;
