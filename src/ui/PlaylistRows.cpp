@@ -104,6 +104,12 @@ public:
             m_tags = QJsonValue::Undefined;
     }
 
+    // Whether the search hid this row. Asking the view costs two hash look-ups per row once
+    // most rows are hidden; the row is the only thing that hides rows, and a row taken out
+    // and put back by a drag is one the user could see, so this stays what the view shows.
+    bool filteredOut() const { return m_filteredOut; }
+    void setFilteredOut(bool out) { m_filteredOut = out; }
+
     // The tag cache entry for columns 1 to 4, kept until one of them is written again.
     const QJsonValue &tags() const { return m_tags; }
     void keepTags(const QJsonValue &tags) { m_tags = tags; }
@@ -120,6 +126,7 @@ public:
 private:
     QString m_folded[SearchFieldCount];
     QJsonValue m_tags = QJsonValue::Undefined;
+    bool m_filteredOut = false;
 };
 
 QString completeBaseName(const QString &path)
@@ -290,9 +297,15 @@ void filter(QTreeWidget *tree, const QString &text)
     const QStringMatcher matcher(foldedText(text), Qt::CaseSensitive);
     const int n = tree->topLevelItemCount();
     for (int i = 0; i < n; ++i) {
-        const QTreeWidgetItem *row = tree->topLevelItem(i);
+        QTreeWidgetItem *row = tree->topLevelItem(i);
         const bool hide = !text.isEmpty() && !matches(row, text, matcher);
-        if (tree->isRowHidden(i, top) != hide)
+        if (row->type() == Row::kType) {
+            auto *known = static_cast<Row *>(row);
+            if (known->filteredOut() != hide) {
+                known->setFilteredOut(hide);
+                tree->setRowHidden(i, top, hide);
+            }
+        } else if (tree->isRowHidden(i, top) != hide)
             tree->setRowHidden(i, top, hide);
     }
 }

@@ -110,6 +110,18 @@ void TestPlaylistFilter::textsWrittenLaterAreSearched()
     row->setData(Number, kIdentityRole, QStringLiteral("/elsewhere/Fuge.mp3"));
     filter(&tree, QStringLiteral("fuge"));
     QVERIFY(!row->isHidden());
+
+    // A row added while a search is shown is judged by the next keystroke, and a row that
+    // was hidden shows again when the search is cleared.
+    QTreeWidgetItem *added = makeRow(QStringLiteral("/m/new/Other.mp3"), 99);
+    tree.addTopLevelItem(added);
+    QVERIFY(!added->isHidden());
+    filter(&tree, QStringLiteral("fugE"));
+    QVERIFY(added->isHidden());
+    QVERIFY(tree.topLevelItem(1)->isHidden());
+    filter(&tree, QString());
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        QVERIFY(!tree.topLevelItem(i)->isHidden());
 }
 
 void TestPlaylistFilter::rowsMadeElsewhereAreSearched()
