@@ -36,26 +36,26 @@ QIcon fileTypeIcon(const QString &path)
 // Folds each UTF-16 unit the way Qt's case-insensitive search compares them (a surrogate is
 // left as it is), so that a plain search in folded texts finds exactly what a case-insensitive
 // search in the originals finds. Texts with nothing to fold are shared, not copied.
+char16_t foldedUnit(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+    return QChar::isSurrogate(unit) ? unit : char16_t(QChar::toCaseFolded(char32_t(unit)));
+}
+
 QString foldedText(const QString &text)
 {
     const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < n && units[i] < 0x80 && !(units[i] >= u'A' && units[i] <= u'Z'))
+    while (i < n && foldedUnit(units[i]) == units[i])
         ++i;
     if (i == n)
         return text;
     QString folded = text;
-    char16_t *out = reinterpret_cast<char16_t *>(folded.data());
-    for (; i < n; ++i) {
-        const char16_t unit = out[i];
-        if (unit < 0x80) {
-            if (unit >= u'A' && unit <= u'Z')
-                out[i] = unit + (u'a' - u'A');
-        } else if (!QChar::isSurrogate(unit)) {
-            out[i] = char16_t(QChar::toCaseFolded(char32_t(unit)));
-        }
-    }
+    auto *out = reinterpret_cast<char16_t *>(folded.data());
+    for (; i < n; ++i)
+        out[i] = foldedUnit(out[i]);
     return folded;
 }
 
