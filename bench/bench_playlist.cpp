@@ -153,6 +153,24 @@ int main(int argc, char **argv)
             "filterRows on 50000 rows: %.1f ms per keystroke on average, %.1f ms at worst\n",
             total / keystrokes.size(), worst);
 
+        // What the user waits for: the call, then the view's deferred relayout of the rows
+        // (it runs on the next turn of the event loop) and one paint of the playlist.
+        worst = 0;
+        total = 0;
+        for (const QString &text : keystrokes) {
+            QElapsedTimer t;
+            t.start();
+            window.filterRows(text);
+            QCoreApplication::processEvents();
+            window.playlist()->viewport()->grab();
+            const double took = ms(t);
+            worst = qMax(worst, took);
+            total += took;
+        }
+        std::printf("filter keystroke with relayout and paint: %.1f ms on average, %.1f ms at "
+                    "worst\n",
+            total / keystrokes.size(), worst);
+
         QList<TrackMetadata> tags;
         for (int i = 0; i < 10000; ++i)
             tags.append({ paths50k.at(i * 5), QStringLiteral("Tagged %1").arg(i),

@@ -6,10 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QThread>
+#include <QThreadPool>
+
+#include <vector>
 
 namespace {
 
@@ -51,7 +57,162 @@ int schemaOnDisk(const QString &path)
     return loadSession(path).value(QStringLiteral("schema")).toInt(0);
 }
 
+// Serialising a session of 50,000 rows as one document takes about 100 ms on one core, and
+// most saves write the same large playlist and tag cache as the save before. So every
+// top-level member is serialised on its own (a large array or object in slices, on the thread
+// pool) and the pieces are joined exactly as QJsonDocument joins them; the text of a large
+// member is kept and written again while its value is unchanged.
+constexpr qsizetype kSliceElements = 4096; // a member with more elements is split
+constexpr qsizetype kKeptFragmentBytes = 64 * 1024; // smaller members are cheap to redo
+
+struct Piece
+{
+    QString key;
+    QJsonValue value;
+    qsizetype begin = 0; // the slice of a split array or object
+    qsizetype end = 0;
+    bool whole = true;
+};
+
+// "{\n" + the member's lines + "\n}\n": QJsonDocument's indented form of a one-member object.
+QByteArray memberText(const QString &key, const QJsonValue &value)
+{
+    const QByteArray text = QJsonDocument(QJsonObject { { key, value } }).toJson();
+    return text.mid(2, text.size() - 5);
+}
+
+// The element lines of one slice of a split member, without the lines that open and close it.
+QByteArray sliceText(const Piece &piece)
+{
+    QJsonValue slice;
+    if (piece.value.isArray()) {
+        const QJsonArray all = piece.value.toArray();
+        QJsonArray part;
+        for (qsizetype i = piece.begin; i < piece.end; ++i)
+            part.append(all.at(i));
+        slice = part;
+    } else {
+        const QJsonObject all = piece.value.toObject();
+        QJsonObject part;
+        for (auto it = all.constBegin() + piece.begin; it != all.constBegin() + piece.end; ++it)
+            part.insert(it.key(), it.value());
+        slice = part;
+    }
+    // "    \"key\": [" or "{" on the first line, "    ]" or "}" on the last one.
+    const QByteArray text = memberText(piece.key, slice);
+    const qsizetype first = text.indexOf('\n') + 1;
+    return text.mid(first, text.size() - first - 6);
+}
+
+QByteArray pieceText(const Piece &piece)
+{
+    return piece.whole ? memberText(piece.key, piece.value) : sliceText(piece);
+}
+
+qsizetype elementCount(const QJsonValue &value)
+{
+    if (value.isArray())
+        return value.toArray().size();
+    if (value.isObject())
+        return value.toObject().size();
+    return 0;
+}
+
+struct KeptFragment
+{
+    QJsonValue value;
+    QByteArray text;
+};
+
+QHash<QString, QHash<QString, KeptFragment>> &keptFragments()
+{
+    static QHash<QString, QHash<QString, KeptFragment>> fragments;
+    return fragments;
+}
+
 } // namespace
+
+QThreadPool *saveThreads()
+{
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool(QCoreApplication::instance());
+        threads->setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 8));
+        return threads;
+    }();
+    return pool;
+}
+
+QByteArray sessionJson(const QJsonObject &session, const QString &keepFor)
+{
+    QHash<QString, KeptFragment> *kept = keepFor.isEmpty() ? nullptr : &keptFragments()[keepFor];
+    QHash<QString, KeptFragment> nowKept;
+
+    // Members in the document's order; empty texts are the ones still to serialise.
+    std::vector<QByteArray> texts;
+    std::vector<Piece> pieces;
+    std::vector<std::pair<std::size_t, std::size_t>> pieceRanges; // per member: pieces [a, b)
+    const int slices = qBound(1, QThread::idealThreadCount(), 8);
+    for (auto it = session.constBegin(); it != session.constEnd(); ++it) {
+        const QString key = it.key();
+        const QJsonValue value = it.value();
+        const std::size_t firstPiece = pieces.size();
+        if (kept) {
+            const auto found = kept->constFind(key);
+            if (found != kept->constEnd() && found->value == value) {
+                texts.push_back(found->text);
+                nowKept.insert(key, *found);
+                pieceRanges.emplace_back(firstPiece, firstPiece);
+                continue;
+            }
+        }
+        texts.emplace_back();
+        const qsizetype n = elementCount(value);
+        if (n > kSliceElements) {
+            const qsizetype step = (n + slices - 1) / slices;
+            for (qsizetype begin = 0; begin < n; begin += step)
+                pieces.push_back({ key, value, begin, qMin(n, begin + step), false });
+        } else {
+            pieces.push_back({ key, value });
+        }
+        pieceRanges.emplace_back(firstPiece, pieces.size());
+    }
+
+    const QList<QByteArray> done = QtConcurrent::blockingMapped<QList<QByteArray>>(
+        saveThreads(), pieces, [](const Piece &piece) { return pieceText(piece); });
+
+    QByteArray json("{\n");
+    std::size_t member = 0;
+    for (auto it = session.constBegin(); it != session.constEnd(); ++it, ++member) {
+        QByteArray &text = texts[member];
+        const auto [a, b] = pieceRanges[member];
+        if (b > a) {
+            const Piece &first = pieces[a];
+            if (first.whole) {
+                text = done.at(qsizetype(a));
+            } else {
+                // The opening and closing lines come from the member with no elements.
+                const QByteArray shell = memberText(first.key,
+                    first.value.isArray() ? QJsonValue(QJsonArray()) : QJsonValue(QJsonObject()));
+                text = shell.left(shell.indexOf('\n') + 1);
+                for (std::size_t i = a; i < b; ++i) {
+                    if (i > a)
+                        text += ",\n";
+                    text += done.at(qsizetype(i));
+                }
+                text += '\n' + shell.mid(shell.lastIndexOf('\n') + 1);
+            }
+            if (kept && text.size() >= kKeptFragmentBytes)
+                nowKept.insert(first.key, { first.value, text });
+        }
+        if (member > 0)
+            json += ",\n";
+        json += text;
+    }
+    json += session.isEmpty() ? "}\n" : "\n}\n";
+    if (kept)
+        *kept = std::move(nowKept);
+    return json;
+}
 
 QString sessionPath()
 {
@@ -101,7 +262,7 @@ bool writeSession(const QJsonObject &session, const QString &path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = QJsonDocument(session).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = sessionJson(session, path);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

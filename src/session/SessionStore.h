@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+class QThreadPool;
+
 // The one file in which the player remembers everything between runs.
 
 // The newest session layout this build writes; a file claiming a newer one is never replaced.
@@ -16,6 +18,14 @@ QString sessionPath();
 // not valid JSON is copied once to "<path>.corrupt-backup" (an older backup is kept).
 QJsonObject loadSession(const QString &path);
 QJsonObject loadSession();
+
+// Threads for the work of a save, apart from the global pool, which tag reading and folder
+// scans can keep busy for seconds while the user closes the window.
+QThreadPool *saveThreads();
+
+// The object as indented JSON, byte for byte what QJsonDocument::toJson writes. With a path,
+// the texts of large members are kept for that path and reused while they stay unchanged.
+QByteArray sessionJson(const QJsonObject &session, const QString &keepFor = {});
 
 // Writes the object as indented JSON through a temporary file that replaces the old one only
 // when complete. Returns false, leaving the old file as it was, when the folder cannot be

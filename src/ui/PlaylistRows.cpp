@@ -1,12 +1,20 @@
 #include "ui/PlaylistRows.h"
 
+#include "session/SessionStore.h"
 #include "ui/IconService.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalBlocker>
+#include <QStringMatcher>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QThread>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace PlaylistRows {
 
@@ -24,6 +32,102 @@ QIcon fileTypeIcon(const QString &path)
     cache.insert(suffix, icon);
     return icon;
 }
+
+// Folds each UTF-16 unit the way Qt's case-insensitive search compares them (a surrogate is
+// left as it is), so that a plain search in folded texts finds exactly what a case-insensitive
+// search in the originals finds. Texts with nothing to fold are shared, not copied.
+char16_t foldedUnit(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+    return QChar::isSurrogate(unit) ? unit : char16_t(QChar::toCaseFolded(char32_t(unit)));
+}
+
+QString foldedText(const QString &text)
+{
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && foldedUnit(units[i]) == units[i])
+        ++i;
+    if (i == n)
+        return text;
+    QString folded = text;
+    auto *out = reinterpret_cast<char16_t *>(folded.data());
+    for (; i < n; ++i)
+        out[i] = foldedUnit(out[i]);
+    return folded;
+}
+
+// The searched texts (title, artist, album, identity) in folded form.
+enum SearchField { TitleText, ArtistText, AlbumText, IdentityText, SearchFieldCount };
+
+int searchField(int column, int role)
+{
+    if (column == Number)
+        return role == kIdentityRole ? IdentityText : -1;
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return -1;
+    switch (column) {
+    case Title:
+        return TitleText;
+    case Artist:
+        return ArtistText;
+    case Album:
+        return AlbumText;
+    default:
+        return -1;
+    }
+}
+
+// A playlist row that keeps its searched texts folded as they are written. Case-insensitive
+// matching and reading four texts through the item's variants cost about a microsecond per
+// row, which made one keystroke on 50,000 rows take 60 ms; with the folded copies at hand the
+// search is a plain substring match.
+class Row final : public QTreeWidgetItem
+{
+public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+
+    Row()
+        : QTreeWidgetItem(kType)
+    { }
+
+    void setData(int column, int role, const QVariant &value) override
+    {
+        QTreeWidgetItem::setData(column, role, value);
+        const int field = searchField(column, role);
+        if (field >= 0)
+            m_folded[field] = foldedText(value.toString());
+        if (column >= Title && column <= Duration
+            && (role == Qt::DisplayRole || role == Qt::EditRole))
+            m_tags = QJsonValue::Undefined;
+    }
+
+    // Whether the search hid this row. Asking the view costs two hash look-ups per row once
+    // most rows are hidden; the row is the only thing that hides rows, and a row taken out
+    // and put back by a drag is one the user could see, so this stays what the view shows.
+    bool filteredOut() const { return m_filteredOut; }
+    void setFilteredOut(bool out) { m_filteredOut = out; }
+
+    // The tag cache entry for columns 1 to 4, kept until one of them is written again.
+    const QJsonValue &tags() const { return m_tags; }
+    void keepTags(const QJsonValue &tags) { m_tags = tags; }
+
+    bool contains(const QStringMatcher &matcher) const
+    {
+        for (const QString &text : m_folded) {
+            if (matcher.indexIn(QStringView(text)) >= 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QString m_folded[SearchFieldCount];
+    QJsonValue m_tags = QJsonValue::Undefined;
+    bool m_filteredOut = false;
+};
 
 QString completeBaseName(const QString &path)
 {
@@ -63,7 +167,7 @@ bool isWebUrl(const QString &identity)
 
 QTreeWidgetItem *makeRow(const QString &path, int number)
 {
-    auto *row = new QTreeWidgetItem;
+    auto *row = new Row;
     const QString unknown = unknownText();
     row->setText(Number, QString::number(number));
     row->setText(Title, completeBaseName(path));
@@ -92,6 +196,10 @@ bool applyCachedMetadata(QTreeWidgetItem *row, const QJsonObject &metadata)
     row->setText(Artist, cached.at(1).toString());
     row->setText(Album, cached.at(2).toString());
     row->setText(Duration, duration);
+    // The row now shows exactly this entry, so the next save can write it as it is.
+    if (row->type() == Row::kType && cached.size() == 4 && cached.at(0).isString()
+        && cached.at(1).isString() && cached.at(2).isString())
+        static_cast<Row *>(row)->keepTags(*found);
     return true;
 }
 
@@ -165,22 +273,162 @@ void renumber(QTreeWidget *tree)
     }
 }
 
+namespace {
+
+bool matches(const QTreeWidgetItem *row, const QString &text, const QStringMatcher &folded)
+{
+    if (row->type() == Row::kType)
+        return static_cast<const Row *>(row)->contains(folded);
+    // A row made elsewhere (a copy through Qt's own item code, say) is searched directly.
+    return row->text(Title).contains(text, Qt::CaseInsensitive)
+        || row->text(Artist).contains(text, Qt::CaseInsensitive)
+        || row->text(Album).contains(text, Qt::CaseInsensitive)
+        || identity(row).contains(text, Qt::CaseInsensitive);
+}
+
+} // namespace
+
 void filter(QTreeWidget *tree, const QString &text)
 {
     // Rows are hidden by number, not through the item: finding an item's row from the item
     // is a linear search the first time, which made hiding most of a large playlist
     // quadratic.
     const QModelIndex top;
+    const QStringMatcher matcher(foldedText(text), Qt::CaseSensitive);
     const int n = tree->topLevelItemCount();
     for (int i = 0; i < n; ++i) {
-        const QTreeWidgetItem *row = tree->topLevelItem(i);
-        const bool hide = !text.isEmpty() && !row->text(Title).contains(text, Qt::CaseInsensitive)
-            && !row->text(Artist).contains(text, Qt::CaseInsensitive)
-            && !row->text(Album).contains(text, Qt::CaseInsensitive)
-            && !identity(row).contains(text, Qt::CaseInsensitive);
-        if (tree->isRowHidden(i, top) != hide)
+        QTreeWidgetItem *row = tree->topLevelItem(i);
+        const bool hide = !text.isEmpty() && !matches(row, text, matcher);
+        if (row->type() == Row::kType) {
+            auto *known = static_cast<Row *>(row);
+            if (known->filteredOut() != hide) {
+                known->setFilteredOut(hide);
+                tree->setRowHidden(i, top, hide);
+            }
+        } else if (tree->isRowHidden(i, top) != hide)
             tree->setRowHidden(i, top, hide);
     }
+}
+
+namespace {
+
+// Sorting 50,000 identities that share long folder prefixes takes about 30 ms on one core:
+// slices are sorted on the pool and neighbours merged, which keeps equal elements in order.
+template<typename It, typename Less>
+void parallelStableSort(It begin, It end, Less less)
+{
+    constexpr std::ptrdiff_t kParallelFrom = 8192;
+    const std::ptrdiff_t n = end - begin;
+    const int parts = qBound(1, QThread::idealThreadCount(), 8);
+    if (n < kParallelFrom || parts == 1) {
+        std::stable_sort(begin, end, less);
+        return;
+    }
+    struct Range
+    {
+        It first;
+        It middle;
+        It last;
+    };
+    std::vector<Range> ranges;
+    const std::ptrdiff_t step = (n + parts - 1) / parts;
+    for (std::ptrdiff_t at = 0; at < n; at += step)
+        ranges.push_back({ begin + at, begin + at, begin + qMin(n, at + step) });
+    QtConcurrent::blockingMap(saveThreads(), ranges,
+        [&less](const Range &r) { std::stable_sort(r.first, r.last, less); });
+    while (ranges.size() > 1) {
+        std::vector<Range> merged;
+        for (std::size_t i = 0; i + 1 < ranges.size(); i += 2)
+            merged.push_back({ ranges[i].first, ranges[i].last, ranges[i + 1].last });
+        QtConcurrent::blockingMap(saveThreads(), merged,
+            [&less](const Range &r) { std::inplace_merge(r.first, r.middle, r.last, less); });
+        if (ranges.size() % 2)
+            merged.push_back(ranges.back());
+        for (Range &r : merged)
+            r.middle = r.first;
+        ranges = std::move(merged);
+    }
+}
+
+} // namespace
+
+QJsonObject tagCache(const QTreeWidget *tree, const QJsonObject &previous)
+{
+    struct Entry
+    {
+        QString id;
+        QTreeWidgetItem *row;
+        QJsonValue tags;
+    };
+    const int n = tree->topLevelItemCount();
+    std::vector<Entry> entries;
+    entries.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem *row = tree->topLevelItem(i);
+        QJsonValue tags;
+        if (row->type() == Row::kType)
+            tags = static_cast<const Row *>(row)->tags();
+        entries.push_back({ identity(row), row, tags });
+    }
+
+    // Making a JSON array of four texts costs about two microseconds, which for a playlist of
+    // new rows is most of a save: rows without a kept entry get theirs made on the pool.
+    using Texts = std::array<QString, 4>;
+    std::vector<Entry *> missing;
+    std::vector<Texts> texts;
+    for (Entry &entry : entries) {
+        if (!entry.tags.isUndefined())
+            continue;
+        const QTreeWidgetItem *row = entry.row;
+        missing.push_back(&entry);
+        texts.push_back(
+            { row->text(Title), row->text(Artist), row->text(Album), row->text(Duration) });
+    }
+    // In a few large slices: handing out single rows costs more than making them.
+    std::vector<QJsonValue> made(texts.size());
+    std::vector<std::pair<std::size_t, std::size_t>> slices;
+    constexpr std::size_t kSliceRows = 2048;
+    for (std::size_t at = 0; at < texts.size(); at += kSliceRows)
+        slices.emplace_back(at, qMin(texts.size(), at + kSliceRows));
+    QtConcurrent::blockingMap(
+        saveThreads(), slices, [&texts, &made](const std::pair<std::size_t, std::size_t> &slice) {
+            for (std::size_t i = slice.first; i < slice.second; ++i)
+                made[i]
+                    = QJsonValue(QJsonArray { texts[i][0], texts[i][1], texts[i][2], texts[i][3] });
+        });
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        Entry *entry = missing[i];
+        entry->tags = made[i];
+        if (entry->row->type() == Row::kType)
+            static_cast<Row *>(entry->row)->keepTags(entry->tags);
+    }
+
+    // QJsonObject keeps its keys sorted and inserts into the middle by moving everything
+    // behind, so the entries go in sorted by identity and every insert is an append. For an
+    // identity on two rows the later row's texts stay, as they would with inserts in row order.
+    parallelStableSort(
+        entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.id < b.id; });
+
+    // Most saves find the cache as it was loaded or last saved: the old object is kept, and
+    // the session writer sees an unchanged member. Kept entries share their data with it, so
+    // comparing them costs next to nothing.
+    if (previous.size() == qsizetype(entries.size())) {
+        bool same = true;
+        auto old = previous.constBegin();
+        for (const Entry &entry : entries) {
+            if (old.key() != entry.id || old.value() != entry.tags) {
+                same = false;
+                break;
+            }
+            ++old;
+        }
+        if (same)
+            return previous;
+    }
+    QJsonObject cache;
+    for (const Entry &entry : entries)
+        cache.insert(entry.id, entry.tags);
+    return cache;
 }
 
 void applyTags(QTreeWidget *tree, const QList<TrackMetadata> &results)

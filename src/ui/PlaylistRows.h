@@ -52,6 +52,11 @@ void renumber(QTreeWidget *tree);
 // (case-insensitively, as typed); an empty text shows every row.
 void filter(QTreeWidget *tree, const QString &text);
 
+// The session's tag cache: for every row its identity -> [title, artist, album, duration].
+// Returns `previous` itself when it already holds exactly that. Rows keep their entry between
+// saves until one of the four texts changes.
+QJsonObject tagCache(const QTreeWidget *tree, const QJsonObject &previous);
+
 // Writes the non-empty texts (and a duration above 0) into the matching rows; results for
 // paths that are no longer in the playlist are dropped.
 void applyTags(QTreeWidget *tree, const QList<TrackMetadata> &results);

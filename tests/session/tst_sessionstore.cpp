@@ -49,6 +49,22 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
+// A large session: `rows` identities in "playlist" and a tag cache entry for each.
+QJsonObject largeSession(int rows, const QString &title = QStringLiteral("Song"))
+{
+    QJsonArray playlist;
+    QJsonObject metadata;
+    for (int i = 0; i < rows; ++i) {
+        const QString path = QString("/music/Ärtist \"%1\"/track\t%2.mp3").arg(i / 50).arg(i);
+        playlist.append(path);
+        metadata.insert(path, QJsonArray { QString("%1 %2").arg(title).arg(i), "—", "—", "3:07" });
+    }
+    QJsonObject session = sample();
+    session.insert("playlist", playlist);
+    session.insert("metadata", metadata);
+    return session;
+}
+
 } // namespace
 
 class TestSessionStore : public QObject
@@ -69,6 +85,9 @@ private Q_SLOTS:
     void createsMissingFolders();
     void folderThatCannotBeCreated();
     void failedWriteKeepsOldFile();
+    void sameTextAsOneDocument_data();
+    void sameTextAsOneDocument();
+    void changedMembersAreWrittenAgain();
 
 private:
     QTemporaryDir m_dir;
@@ -211,6 +230,75 @@ void TestSessionStore::failedWriteKeepsOldFile()
     QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files),
         QStringList { "session.json" });
     QCOMPARE(loadSession(m_path), old);
+}
+
+void TestSessionStore::sameTextAsOneDocument_data()
+{
+    QTest::addColumn<QJsonObject>("session");
+    QTest::newRow("empty") << QJsonObject();
+    QTest::newRow("one member") << QJsonObject { { "schema", 1 } };
+    QTest::newRow("small") << sample();
+    QTest::newRow("empty containers")
+        << QJsonObject { { "a", QJsonArray() }, { "b", QJsonObject() },
+               { "c", QJsonArray { QJsonArray(), QJsonObject() } }, { "d", QJsonValue() } };
+    QTest::newRow("keys to escape") << QJsonObject { { "quote\"d", "x" }, { "tab\tnew\nline", 1.5 },
+        { "ünï ✓", false }, { "", "empty key" } };
+    QTest::newRow("just below a split") << largeSession(4096);
+    QTest::newRow("split in slices") << largeSession(4097);
+    QTest::newRow("large") << largeSession(30011);
+    QJsonObject nested = largeSession(5000);
+    QJsonArray deep;
+    for (int i = 0; i < 5000; ++i)
+        deep.append(QJsonObject { { "n", i }, { "list", QJsonArray { i, QString::number(i) } } });
+    nested.insert("cardLayouts", deep);
+    QTest::newRow("large nested") << nested;
+}
+
+void TestSessionStore::sameTextAsOneDocument()
+{
+    QFETCH(QJsonObject, session);
+    const QByteArray expected = QJsonDocument(session).toJson(QJsonDocument::Indented);
+    QCOMPARE(sessionJson(session), expected);
+    // Written twice to a file, the second time from the texts kept for it.
+    QVERIFY(writeSession(session, m_path));
+    QCOMPARE(readAll(m_path), expected);
+    QVERIFY(writeSession(session, m_path));
+    QCOMPARE(readAll(m_path), expected);
+    QCOMPARE(loadSession(m_path), session);
+}
+
+void TestSessionStore::changedMembersAreWrittenAgain()
+{
+    // A kept text is only reused while its member is unchanged: a new tag, a removed row and
+    // a member replaced by an equal copy each end up in the file as they are.
+    QJsonObject session = largeSession(20000);
+    QVERIFY(writeSession(session, m_path));
+
+    QJsonObject metadata = session.value("metadata").toObject();
+    const QString path = metadata.constBegin().key();
+    metadata.insert(path, QJsonArray { "Retagged", "Someone", "Record", "4:00" });
+    session.insert("metadata", metadata);
+    QVERIFY(writeSession(session, m_path));
+    QCOMPARE(readAll(m_path), QJsonDocument(session).toJson());
+
+    QJsonArray playlist = session.value("playlist").toArray();
+    playlist.removeAt(7);
+    session.insert("playlist", playlist);
+    QVERIFY(writeSession(session, m_path));
+    QCOMPARE(readAll(m_path), QJsonDocument(session).toJson());
+
+    const QJsonObject copy = QJsonDocument::fromJson(readAll(m_path)).object();
+    QVERIFY(writeSession(copy, m_path));
+    QCOMPARE(readAll(m_path), QJsonDocument(session).toJson());
+    QCOMPARE(loadSession(m_path), session);
+
+    // Another file gets its own texts.
+    const QString other = m_dir.filePath("changedMembersAreWrittenAgain/other.json");
+    const QJsonObject fresh = largeSession(20000, "Other");
+    QVERIFY(writeSession(fresh, other));
+    QCOMPARE(readAll(other), QJsonDocument(fresh).toJson());
+    QVERIFY(writeSession(session, m_path));
+    QCOMPARE(readAll(m_path), QJsonDocument(session).toJson());
 }
 
 QTEST_GUILESS_MAIN(TestSessionStore)
