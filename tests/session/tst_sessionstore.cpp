@@ -261,9 +261,9 @@ void TestSessionStore::sameTextAsOneDocument()
     QCOMPARE(sessionJson(session), expected);
     // Written twice to a file, the second time from the texts kept for it.
     QVERIFY(writeSession(session, m_path));
-    QCOMPARE(readAll(m_path), expected);
+    QCOMPARE(readFile(m_path), expected);
     QVERIFY(writeSession(session, m_path));
-    QCOMPARE(readAll(m_path), expected);
+    QCOMPARE(readFile(m_path), expected);
     QCOMPARE(loadSession(m_path), session);
 }
 
@@ -279,26 +279,26 @@ void TestSessionStore::changedMembersAreWrittenAgain()
     metadata.insert(path, QJsonArray { "Retagged", "Someone", "Record", "4:00" });
     session.insert("metadata", metadata);
     QVERIFY(writeSession(session, m_path));
-    QCOMPARE(readAll(m_path), QJsonDocument(session).toJson());
+    QCOMPARE(readFile(m_path), QJsonDocument(session).toJson());
 
     QJsonArray playlist = session.value("playlist").toArray();
     playlist.removeAt(7);
     session.insert("playlist", playlist);
     QVERIFY(writeSession(session, m_path));
-    QCOMPARE(readAll(m_path), QJsonDocument(session).toJson());
+    QCOMPARE(readFile(m_path), QJsonDocument(session).toJson());
 
-    const QJsonObject copy = QJsonDocument::fromJson(readAll(m_path)).object();
+    const QJsonObject copy = QJsonDocument::fromJson(readFile(m_path)).object();
     QVERIFY(writeSession(copy, m_path));
-    QCOMPARE(readAll(m_path), QJsonDocument(session).toJson());
+    QCOMPARE(readFile(m_path), QJsonDocument(session).toJson());
     QCOMPARE(loadSession(m_path), session);
 
     // Another file gets its own texts.
     const QString other = m_dir.filePath("changedMembersAreWrittenAgain/other.json");
     const QJsonObject fresh = largeSession(20000, "Other");
     QVERIFY(writeSession(fresh, other));
-    QCOMPARE(readAll(other), QJsonDocument(fresh).toJson());
+    QCOMPARE(readFile(other), QJsonDocument(fresh).toJson());
     QVERIFY(writeSession(session, m_path));
-    QCOMPARE(readAll(m_path), QJsonDocument(session).toJson());
+    QCOMPARE(readFile(m_path), QJsonDocument(session).toJson());
 }
 
 QTEST_GUILESS_MAIN(TestSessionStore)
