@@ -55,9 +55,12 @@ int main(int argc, char **argv)
     initNoctyrResources();
     installAppStyle(app);
     QString shot;
-    for (const QString &arg : app.arguments().mid(1))
+    bool profile = false; // "--profile": only full renders at 1680x945, for running under perf
+    for (const QString &arg : app.arguments().mid(1)) {
         if (arg.startsWith(QStringLiteral("--shot=")))
             shot = arg.mid(7);
+        profile = profile || arg == QStringLiteral("--profile");
+    }
 
     QTemporaryDir dir;
     MainWindow window(
@@ -73,6 +76,13 @@ int main(int argc, char **argv)
     runFor(2500);
     window.backend()->togglePause(); // a still picture: same frames before and after
     runFor(500);
+    if (profile) {
+        QPixmap target(window.size());
+        for (int i = 0; i < 400; ++i)
+            window.render(&target);
+        window.backend()->stop();
+        return 0;
+    }
     std::printf("Main window repaint (platform %s, ratio %.1f, %lld tracks)\n",
         qPrintable(QGuiApplication::platformName()), window.devicePixelRatioF(),
         static_cast<long long>(tracks.size()));
