@@ -104,35 +104,39 @@ Figures runPlayer(const QString &file, bool visualizer)
     runFor(kWarmUpMs);
     if (!playing)
         return f;
+    // The CPU figures are taken without the paint counter (an application-wide event filter
+    // costs time of its own); the paints are counted in a few seconds after each.
+    constexpr int kCountSeconds = 3;
     PaintCounter counter;
-    qApp->installEventFilter(&counter);
     bench::CpuMeter meter;
     meter.start();
     runFor(kPlaySeconds * 1000);
     f.playing = meter.sharePercent();
     f.residentMiB = bench::residentMiB();
+    qApp->installEventFilter(&counter);
+    runFor(kCountSeconds * 1000);
     qApp->removeEventFilter(&counter);
     std::printf("paints a second while playing (update requests %.1f):\n",
-        counter.updateRequests / double(kPlaySeconds));
+        counter.updateRequests / double(kCountSeconds));
     QList<QPair<int, QString>> sorted;
     for (auto it = counter.paints.cbegin(); it != counter.paints.cend(); ++it)
         sorted.append({ it.value(), it.key() });
     std::sort(sorted.begin(), sorted.end(), std::greater<>());
     for (const auto &[count, name] : sorted.mid(0, 12))
-        std::printf("  %7.1f  %s\n", count / double(kPlaySeconds), qPrintable(name));
+        std::printf("  %7.1f  %s\n", count / double(kCountSeconds), qPrintable(name));
     window.backend()->togglePause();
     runFor(1000);
-    counter.paints.clear();
-    counter.updateRequests = 0;
-    qApp->installEventFilter(&counter);
     meter.start();
     runFor(kPauseSeconds * 1000);
     f.paused = meter.sharePercent();
+    counter.paints.clear();
+    qApp->installEventFilter(&counter);
+    runFor(kCountSeconds * 1000);
     qApp->removeEventFilter(&counter);
     int pausedPaints = 0;
     for (int n : std::as_const(counter.paints))
         pausedPaints += n;
-    std::printf("paints a second while paused: %.1f\n", pausedPaints / double(kPauseSeconds));
+    std::printf("paints a second while paused: %.1f\n", pausedPaints / double(kCountSeconds));
     window.backend()->stop();
     runFor(300);
     return f;
