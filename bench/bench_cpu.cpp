@@ -1,27 +1,29 @@
-// CPU share and resident memory of the player while it plays audio with both spectrum
-// analyzers animating, side by side with a bare libVLC program (bench_bare_vlc, run as a child)
-// playing the same 60 s MP3 with the same paced null audio output. Figures are printed, nothing
-// is asserted. Run on a display, e.g.:
+// CPU share and resident memory of the player while it plays audio, side by side with a bare
+// libVLC program (bench_bare_vlc, run as a child) playing the same 60 s MP3 with the same paced
+// null audio output. Figures are printed, nothing is asserted. Run on a display, e.g.:
 //   xvfb-run -s "-screen 0 1680x945x24" build/bench/bench_cpu
 //
-// The window here is the audio part of the main window, assembled the way the main window
-// assembles it: the backend, the status-row analyzer, the visualizer-tab analyzer (visible, so
-// it is fed and animates too), the equalizer card and the status texts, all fed from every
-// status.
+// The window is the real main window (with a throw-away session file) at 1680x945, playing
+// the file from its playlist. By default the status-row analyzer animates and the playlist tab
+// is shown, as the player starts; --view=visualizer shows the VISUALIZER tab, so both
+// analyzers animate. Also printed: how often each kind of widget paints a second while
+// playing, which shows what the per-status updates repaint.
 #include "CpuMeter.h"
-#include "playback/LibVlcMediaBackend.h"
-#include "ui/EqualizerCard.h"
-#include "ui/SpectrumAnalyzer.h"
+#include "playback/IMediaBackend.h"
+#include "ui/AppStyle.h"
+#include "ui/MainWindow.h"
+#include "ui/PlaylistCard.h"
+#include "ui/Resources.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLabel>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,8 +33,6 @@ namespace {
 
 int kPlaySeconds = 20;
 int kPauseSeconds = 10;
-// For looking into where the time goes: how many analyzers animate (2, 1 or 0).
-int kAnimatedAnalyzers = 2;
 constexpr int kWarmUpMs = 2000;
 
 void runFor(int ms)
@@ -42,70 +42,21 @@ void runFor(int ms)
     loop.exec();
 }
 
-QString timeText(qint64 ms)
-{
-    const qint64 s = ms / 1000;
-    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
-class AudioWindow : public QWidget
+// Counts paint events per widget class (and update requests of the window).
+class PaintCounter : public QObject
 {
 public:
-    explicit AudioWindow(IMediaBackend &backend)
-        : m_backend(backend)
+    QHash<QString, int> paints;
+    int updateRequests = 0;
+    bool eventFilter(QObject *watched, QEvent *e) override
     {
-        auto *layout = new QVBoxLayout(this);
-        auto *row = new QHBoxLayout;
-        row->setSpacing(20);
-        m_rowAnalyzer = new SpectrumAnalyzer;
-        row->addWidget(m_rowAnalyzer, 0, Qt::AlignVCenter);
-        auto *texts = new QVBoxLayout;
-        m_status = new QLabel(QStringLiteral("Ready · Local audio & video"));
-        m_seek = new QSlider(Qt::Horizontal);
-        m_seek->setRange(0, 10000);
-        m_time = new QLabel(QStringLiteral("0:00  /  0:00"));
-        texts->addWidget(m_status);
-        texts->addWidget(m_seek);
-        texts->addWidget(m_time);
-        row->addLayout(texts);
-        layout->addLayout(row);
-        m_tabAnalyzer = new SpectrumAnalyzer;
-        m_tabAnalyzer->setMinimumHeight(150);
-        layout->addWidget(m_tabAnalyzer, 0, Qt::AlignHCenter);
-        auto *card = new EqualizerCard;
-        layout->addWidget(card);
-        connect(card, &EqualizerCard::equalizerChanged, &backend, &IMediaBackend::setEqualizer);
-        connect(
-            &backend, &IMediaBackend::changed, this, [this](const MediaStatus &s) { onStatus(s); });
+        if (e->type() == QEvent::Paint)
+            ++paints[QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char(' ')
+                + watched->objectName()];
+        else if (e->type() == QEvent::UpdateRequest)
+            ++updateRequests;
+        return false;
     }
-
-private:
-    void onStatus(const MediaStatus &s)
-    {
-        const QString status
-            = s.title.isEmpty() ? s.stateText : s.title + QStringLiteral(" · ") + s.stateText;
-        if (m_status->text() != status)
-            m_status->setText(status);
-        const QString time
-            = timeText(s.positionMs) + QStringLiteral("  /  ") + timeText(s.lengthMs);
-        if (m_time->text() != time)
-            m_time->setText(time);
-        const int seek = s.lengthMs > 0 ? int(s.positionMs * 10000 / s.lengthMs) : 0;
-        if (!m_seek->isSliderDown() && m_seek->value() != seek)
-            m_seek->setValue(seek);
-        m_rowAnalyzer->setActive(s.playing && kAnimatedAnalyzers > 0);
-        m_tabAnalyzer->setActive(s.playing && kAnimatedAnalyzers > 1);
-        m_rowAnalyzer->setLevels(s.spectrum);
-        if (m_tabAnalyzer->isVisible())
-            m_tabAnalyzer->setLevels(s.spectrum);
-    }
-
-    IMediaBackend &m_backend;
-    SpectrumAnalyzer *m_rowAnalyzer = nullptr;
-    SpectrumAnalyzer *m_tabAnalyzer = nullptr;
-    QLabel *m_status = nullptr;
-    QLabel *m_time = nullptr;
-    QSlider *m_seek = nullptr;
 };
 
 struct Figures
@@ -135,44 +86,59 @@ Figures runBare(const QString &file)
     return f;
 }
 
-Figures runPlayer(const QString &file)
+Figures runPlayer(const QString &file, bool visualizer)
 {
     Figures f;
-    LibVlcMediaBackend backend({ QStringLiteral("--aout=adummy") });
-    AudioWindow window(backend);
-    window.resize(900, 520);
+    QTemporaryDir dir;
+    MainWindow window(
+        { QStringLiteral("--aout=adummy") }, dir.filePath(QStringLiteral("session.json")));
+    window.resize(1680, 945);
     window.show();
+    if (visualizer)
+        window.playlistCard()->tabs->setCurrentIndex(PlaylistCard::VisualizerTab);
     bool playing = false;
-    QObject::connect(&backend, &IMediaBackend::changed, &window,
+    QObject::connect(window.backend(), &IMediaBackend::changed, &window,
         [&playing](const MediaStatus &s) { playing = s.playing; });
     runFor(300);
-    backend.open(QUrl::fromLocalFile(file));
+    window.addPaths({ file }, true);
     runFor(kWarmUpMs);
     if (!playing)
         return f;
-    struct Counter : QObject
-    {
-        int updates = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            updates += e->type() == QEvent::UpdateRequest ? 1 : 0;
-            return false;
-        }
-    } counter;
-    window.installEventFilter(&counter);
+    // The CPU figures are taken without the paint counter (an application-wide event filter
+    // costs time of its own); the paints are counted in a few seconds after each.
+    constexpr int kCountSeconds = 3;
+    PaintCounter counter;
     bench::CpuMeter meter;
     meter.start();
     runFor(kPlaySeconds * 1000);
-    std::printf(
-        "window repaints while playing: %.1f a second\n", counter.updates / double(kPlaySeconds));
     f.playing = meter.sharePercent();
     f.residentMiB = bench::residentMiB();
-    backend.togglePause();
+    qApp->installEventFilter(&counter);
+    runFor(kCountSeconds * 1000);
+    qApp->removeEventFilter(&counter);
+    std::printf("paints a second while playing (update requests %.1f):\n",
+        counter.updateRequests / double(kCountSeconds));
+    QList<QPair<int, QString>> sorted;
+    for (auto it = counter.paints.cbegin(); it != counter.paints.cend(); ++it)
+        sorted.append({ it.value(), it.key() });
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    for (const auto &[count, name] : sorted.mid(0, 12))
+        std::printf("  %7.1f  %s\n", count / double(kCountSeconds), qPrintable(name));
+    window.backend()->togglePause();
     runFor(1000);
     meter.start();
     runFor(kPauseSeconds * 1000);
     f.paused = meter.sharePercent();
-    backend.stop();
+    counter.paints.clear();
+    qApp->installEventFilter(&counter);
+    runFor(kCountSeconds * 1000);
+    qApp->removeEventFilter(&counter);
+    int pausedPaints = 0;
+    for (int n : std::as_const(counter.paints))
+        pausedPaints += n;
+    std::printf("paints a second while paused: %.1f\n", pausedPaints / double(kCountSeconds));
+    window.backend()->stop();
+    runFor(300);
     return f;
 }
 
@@ -181,14 +147,17 @@ Figures runPlayer(const QString &file)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    // Options: --seconds=N (playing; paused is half of it), --analyzers=N, --no-bare.
+    initNoctyrResources();
+    installAppStyle(app);
+    // Options: --seconds=N (playing; paused is half of it), --view=visualizer, --no-bare.
     bool withBare = true;
+    bool visualizer = false;
     for (const QString &arg : app.arguments().mid(1)) {
         if (arg.startsWith(QStringLiteral("--seconds="))) {
             kPlaySeconds = std::max(2, arg.mid(10).toInt());
             kPauseSeconds = std::max(1, kPlaySeconds / 2);
-        } else if (arg.startsWith(QStringLiteral("--analyzers="))) {
-            kAnimatedAnalyzers = arg.mid(12).toInt();
+        } else if (arg == QStringLiteral("--view=visualizer")) {
+            visualizer = true;
         } else if (arg == QStringLiteral("--no-bare")) {
             withBare = false;
         }
@@ -203,11 +172,12 @@ int main(int argc, char **argv)
     std::printf("platform %s; %d s playing and %d s paused each, after %d ms of warm-up\n",
         qPrintable(QGuiApplication::platformName()), kPlaySeconds, kPauseSeconds, kWarmUpMs);
     const Figures bare = withBare ? runBare(file) : Figures {};
-    const Figures player = runPlayer(file);
+    const Figures player = runPlayer(file, visualizer);
     std::printf("%-34s %8s %8s %10s\n", "", "playing", "paused", "resident");
     std::printf("%-34s %7.2f%% %7.2f%% %6.1f MiB\n", "bare libVLC program", bare.playing,
         bare.paused, bare.residentMiB);
-    const QString label = QStringLiteral("player (%1 analyzers animating)").arg(kAnimatedAnalyzers);
+    const QString label = visualizer ? QStringLiteral("player, VISUALIZER tab (2 analyzers)")
+                                     : QStringLiteral("player, PLAYLIST tab (1 analyzer)");
     std::printf("%-34s %7.2f%% %7.2f%% %6.1f MiB\n", qPrintable(label), player.playing,
         player.paused, player.residentMiB);
     if (bare.playing > 0)

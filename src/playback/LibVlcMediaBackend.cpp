@@ -547,19 +547,23 @@ void LibVlcMediaBackend::clearSpectrum()
 
 QList<float> LibVlcMediaBackend::takeSpectrum(bool playing)
 {
-    QList<float> bands(SpectrumMath::kBandCount, 0.0f);
+    // Silence is one shared list: paused or stopped, a status allocates no bands.
+    static const QList<float> silence(SpectrumMath::kBandCount, 0.0f);
     // The GUI thread never waits for the audio thread: a busy lock shows silence for one tick.
     if (!m_spectrumLock.tryLock())
-        return bands;
+        return silence;
     const qint64 now = libvlc_clock();
     while (!m_frames.empty() && m_frames.front().time <= now) {
         m_currentBands = m_frames.front().bands;
         m_lastFrameTime = m_frames.front().time;
         m_frames.pop_front();
     }
-    if (!playing || now - m_lastFrameTime > kStaleSpectrumUs)
+    if (!playing || now - m_lastFrameTime > kStaleSpectrumUs) {
         m_currentBands.fill(0.0f);
-    std::copy(m_currentBands.begin(), m_currentBands.end(), bands.begin());
+        m_spectrumLock.unlock();
+        return silence;
+    }
+    QList<float> bands(m_currentBands.begin(), m_currentBands.end());
     m_spectrumLock.unlock();
     return bands;
 }

@@ -6,13 +6,19 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QCursor>
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionSlider>
+
+#include <tuple>
 
 namespace {
 
@@ -34,6 +40,88 @@ QLabel *bandLabel(const QString &text)
     label->setObjectName(QStringLiteral("band"));
     return label;
 }
+
+// A band slider that keeps its last painting. Drawn through the style sheet, ten vertical
+// sliders were the dearest part of a full window repaint (about 0.2 ms each), yet between
+// moves, hovers and style changes they look exactly the same; a repaint then copies the
+// cached picture. The picture is the style's own drawing, made as QSlider paints itself.
+class BandSlider : public QSlider
+{
+public:
+    BandSlider()
+        : QSlider(Qt::Vertical)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+        if (tickPosition() != QSlider::NoTicks)
+            opt.subControls |= QStyle::SC_SliderTickmarks;
+        // What QSlider itself reports as the active part: the pressed handle, else the part
+        // under the mouse.
+        if (isSliderDown()) {
+            opt.activeSubControls = QStyle::SC_SliderHandle;
+            opt.state |= QStyle::State_Sunken;
+        } else if (underMouse()) {
+            const QRect handle
+                = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+            opt.activeSubControls = handle.contains(mapFromGlobal(QCursor::pos()))
+                ? QStyle::SC_SliderHandle
+                : QStyle::SC_None;
+        }
+        const qreal ratio = devicePixelRatioF();
+        const Key key { opt.sliderPosition, int(opt.state), int(opt.activeSubControls),
+            int(opt.subControls), size(), ratio };
+        if (m_cache.isNull() || !(key == m_key)) {
+            m_key = key;
+            m_cache = QPixmap((QSizeF(size()) * ratio).toSize());
+            m_cache.setDevicePixelRatio(ratio);
+            m_cache.fill(Qt::transparent);
+            QPainter cachePainter(&m_cache);
+            style()->drawComplexControl(QStyle::CC_Slider, &opt, &cachePainter, this);
+        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, m_cache);
+    }
+
+    bool event(QEvent *e) override
+    {
+        // Hover moves between groove and handle change the picture without a paint-relevant
+        // state change of their own; a style, palette or font change redraws it.
+        switch (e->type()) {
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+        case QEvent::FontChange:
+        case QEvent::Polish:
+            m_cache = QPixmap();
+            break;
+        default:
+            break;
+        }
+        return QSlider::event(e);
+    }
+
+private:
+    struct Key
+    {
+        int position = 0;
+        int state = 0;
+        int active = 0;
+        int parts = 0;
+        QSize size;
+        qreal ratio = 0;
+        bool operator==(const Key &o) const
+        {
+            return std::tie(position, state, active, parts, size, ratio)
+                == std::tie(o.position, o.state, o.active, o.parts, o.size, o.ratio);
+        }
+    };
+    QPixmap m_cache;
+    Key m_key;
+};
 
 } // namespace
 
@@ -86,7 +174,7 @@ EqualizerCard::EqualizerCard(QWidget *parent)
 
     for (int band = 0; band < kBandCount; ++band) {
         auto *bandColumn = new QVBoxLayout;
-        auto *slider = new QSlider(Qt::Vertical);
+        auto *slider = new BandSlider;
         slider->setRange(kMinGainDb, kMaxGainDb);
         slider->setMinimumHeight(kSliderMinHeight);
         slider->setToolTip(bandLabels()[band] + QStringLiteral(" Hz · ±12 dB"));

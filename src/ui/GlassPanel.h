@@ -20,6 +20,10 @@ public:
 
     static QString defaultSidebarPicture();
 
+    // The card's current rendering (null before its first paint), for widgets inside it that
+    // paint what lies behind them themselves.
+    const QPixmap &fill() const { return m_fill; }
+
     // Corner radius of the card shape.
     static constexpr qreal kRadius = 10.0;
 

@@ -1,5 +1,7 @@
 #include "ui/SpectrumAnalyzer.h"
 
+#include "ui/GlassPanel.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTimer>
@@ -185,11 +187,37 @@ void SpectrumAnalyzer::paintBars(QPainter &p)
     p.restore();
 }
 
+GlassPanel *SpectrumAnalyzer::opaqueCard() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *card = qobject_cast<GlassPanel *>(w))
+            return card->testAttribute(Qt::WA_OpaquePaintEvent) && !card->fill().isNull() ? card
+                                                                                          : nullptr;
+    }
+    return nullptr;
+}
+
+void SpectrumAnalyzer::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    update();
+}
+
 void SpectrumAnalyzer::paintEvent(QPaintEvent *)
 {
     const qreal dpr = devicePixelRatioF();
     if (size() != m_cacheSize || dpr != m_cacheDpr || m_colour.rgba() != m_cacheColour)
         rebuildCache(size(), dpr);
+    GlassPanel *card = opaqueCard();
+    // Switching takes effect from the next update; this frame is already composed.
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != (card != nullptr))
+        setAttribute(Qt::WA_OpaquePaintEvent, card != nullptr);
     QPainter p(this);
+    if (card) {
+        const QPixmap &fill = card->fill();
+        const qreal ratio = fill.devicePixelRatio();
+        const QPoint origin = mapTo(card, QPoint(0, 0));
+        p.drawPixmap(QRectF(rect()), fill, QRectF(QPointF(origin) * ratio, QSizeF(size()) * ratio));
+    }
     paintBars(p);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 
+class GlassPanel;
 class QPainter;
 class QTimer;
 
@@ -42,6 +43,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Painting opaquely, the analyzer would otherwise be moved as pixels by Qt, with the
+    // glass of its old place under the bars.
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void tick();
@@ -66,4 +70,10 @@ private:
     qreal m_cacheDpr = 0.0;
     QRgb m_cacheColour = 0;
     int m_atlasColumn = 0;
+
+    // Inside a glass card that paints itself fully the analyzer paints opaquely: what lies
+    // behind it is the card's cached rendering (the widgets between paint nothing), static
+    // while the bars move, so each frame starts with a copy of that part of it. Qt then
+    // repaints only the analyzer's own rectangle instead of the card under it too.
+    GlassPanel *opaqueCard() const;
 };

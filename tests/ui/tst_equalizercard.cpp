@@ -3,7 +3,9 @@
 #include "ui/EqualizerCard.h"
 #include "ui/SmoothButton.h"
 #include "ui/StyledComboBox.h"
+#include "ui/Theme.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void restoresSession();
     void sessionRoundTrip_data();
     void sessionRoundTrip();
+    void bandSliderPictureFollowsValueAndStyle();
 };
 
 void EqualizerCardTest::layout()
@@ -315,3 +318,48 @@ void EqualizerCardTest::sessionRoundTrip()
 
 QTEST_MAIN(EqualizerCardTest)
 #include "tst_equalizercard.moc"
+
+// The band sliders keep their painting between changes; what they show must still be what a
+// plain slider with the same value under the same style sheet shows, after a move and after
+// the accent (the style sheet) changed.
+void EqualizerCardTest::bandSliderPictureFollowsValueAndStyle()
+{
+    QWidget host;
+    auto *layout = new QHBoxLayout(&host);
+    auto *card = new EqualizerCard;
+    layout->addWidget(card);
+    auto *plain = new QSlider(Qt::Vertical);
+    layout->addWidget(plain);
+    host.setStyleSheet(mainStyleSheet(QStringLiteral("#ef3048")));
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QSlider *band = card->bandSlider(3);
+    plain->setRange(band->minimum(), band->maximum());
+    plain->setFixedSize(band->size());
+
+    const auto same = [&](const char *step) {
+        QCoreApplication::processEvents();
+        plain->setValue(band->value());
+        const QImage got = band->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage want = plain->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(got.size(), want.size());
+        int worst = 0;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x) {
+                const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+                worst = qMax(worst,
+                    qMax(qAbs(qRed(a) - qRed(b)),
+                        qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b)))));
+            }
+        QVERIFY2(worst <= 2, qPrintable(QStringLiteral("%1: off by %2").arg(step).arg(worst)));
+    };
+    same("first paint");
+    const QImage before = band->grab().toImage();
+    band->setValue(9);
+    same("moved to +9");
+    QVERIFY(band->grab().toImage() != before);
+    host.setStyleSheet(mainStyleSheet(QStringLiteral("#318dc2")));
+    same("accent changed");
+    band->setValue(-12);
+    same("moved to -12");
+}

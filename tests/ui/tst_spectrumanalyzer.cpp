@@ -1,8 +1,12 @@
 #include "ui/SpectrumAnalyzer.h"
 
+#include "ui/Backdrop.h"
+#include "ui/GlassPanel.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -56,6 +60,7 @@ private Q_SLOTS:
     void repaintsOnlyWhenBarsMove();
     void geometryAtMinimumHeight();
     void invalidAccentKeepsColour();
+    void insideGlassCardRepaintsOnlyItself();
 };
 
 void TestSpectrumAnalyzer::smoothing_data()
@@ -315,3 +320,65 @@ void TestSpectrumAnalyzer::invalidAccentKeepsColour()
 
 QTEST_MAIN(TestSpectrumAnalyzer)
 #include "tst_spectrumanalyzer.moc"
+
+// In a glass card on a backdrop the analyzer paints the card's glass under its bars itself, so
+// a frame repaints the analyzer alone; what it shows around the bars must still be exactly the
+// glass behind it, also after the card moved to where the glass differs.
+void TestSpectrumAnalyzer::insideGlassCardRepaintsOnlyItself()
+{
+    QTemporaryDir dir;
+    QImage picture(640, 400, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor(x * 255 / 640, 80, y * 255 / 400));
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    QVERIFY(picture.save(path));
+
+    Backdrop backdrop(path);
+    backdrop.resize(640, 400);
+    GlassPanel *card = panel(&backdrop);
+    card->setGeometry(30, 30, 420, 220);
+    auto *row = new QWidget(card);
+    row->setGeometry(20, 30, 380, 150);
+    auto *analyzer = new SpectrumAnalyzer(row);
+    analyzer->setMinimumHeight(120);
+    analyzer->move(20, 10);
+    analyzer->resize(analyzer->width(), 120);
+    backdrop.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+
+    // Full bars reach up to 11 px below the top, their peak marks to 9 px; the rows above
+    // only show glass.
+    const auto glassRows = [&](const QImage &shot) {
+        const QRect area(analyzer->mapTo(&backdrop, QPoint(0, 0)), QSize(analyzer->width(), 8));
+        return shot.copy(area);
+    };
+    for (const QPoint cardPlace : { QPoint(30, 30), QPoint(170, 140) }) {
+        card->move(cardPlace);
+        analyzer->hide();
+        QCoreApplication::processEvents();
+        const QImage glassOnly = backdrop.grab().toImage();
+        analyzer->show();
+        analyzer->setActive(true);
+        analyzer->setLevels(constant(1.0f));
+        QTRY_VERIFY_WITH_TIMEOUT(analyzer->levels()[0] > 0.99f, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(analyzer->testAttribute(Qt::WA_OpaquePaintEvent), 5000);
+
+        PaintCounter cardPaints;
+        PaintCounter analyzerPaints;
+        card->installEventFilter(&cardPaints);
+        analyzer->installEventFilter(&analyzerPaints);
+        analyzer->update();
+        QTRY_VERIFY_WITH_TIMEOUT(analyzerPaints.paints > 0, 5000);
+        QCOMPARE(cardPaints.paints, 0);
+        card->removeEventFilter(&cardPaints);
+        analyzer->removeEventFilter(&analyzerPaints);
+
+        const QImage shot = backdrop.grab().toImage();
+        QCOMPARE(glassRows(shot), glassRows(glassOnly));
+        // And the bars are there: the lower part differs from the bare glass.
+        const QRect bars(analyzer->mapTo(&backdrop, QPoint(0, 40)), QSize(analyzer->width(), 60));
+        QVERIFY(shot.copy(bars) != glassOnly.copy(bars));
+        analyzer->setActive(false);
+    }
+}
