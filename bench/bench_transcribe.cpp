@@ -322,17 +322,17 @@ int main(int argc, char **argv)
     sched_getaffinity(0, sizeof(original), &original);
 
     QTemporaryDir dir;
-    struct Spec
+    struct SongPlan
     {
         const char *name;
         int lines, bpm;
         qint64 gapMs;
         unsigned seed;
     };
-    const Spec specs[] = { { "slow70", 8, 70, 2600, 1 }, { "mid95", 10, 95, 1600, 2 },
+    const SongPlan plans[] = { { "slow70", 8, 70, 2600, 1 }, { "mid95", 10, 95, 1600, 2 },
         { "brisk120", 12, 120, 900, 3 }, { "fast140", 12, 140, 600, 4 } };
     QList<Song> songs;
-    for (const Spec &s : specs) {
+    for (const SongPlan &s : plans) {
         Song song;
         if (!makeSong(dir.path(), QLatin1String(s.name), s.lines, s.bpm, s.gapMs, s.seed, song)) {
             std::printf("could not make song %s (flite and sox needed)\n", s.name);

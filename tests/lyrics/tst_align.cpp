@@ -6,11 +6,11 @@
 namespace {
 
 // Recognised words "token@startMs" with 300 ms duration; a "|" starts a new segment.
-QList<WhisperWord> words(const QString &spec)
+QList<WhisperWord> words(const QString &text)
 {
     QList<WhisperWord> out;
     int segment = 1;
-    for (const QString &item : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &item : text.split(u' ', Qt::SkipEmptyParts)) {
         if (item == QLatin1String("|")) {
             ++segment;
             continue;

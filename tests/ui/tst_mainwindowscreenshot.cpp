@@ -3,6 +3,7 @@
 // what a broken theme would show (a flat or default-grey picture, a play button without the
 // accent, cards that are not darker glass over the backdrop, a light playlist header).
 #include "app/AppIdentity.h"
+#include "ImageChecks.h"
 #include "TestMedia.h"
 #include "ui/AppStyle.h"
 #include "ui/MainWindow.h"
@@ -30,43 +31,12 @@ namespace {
 constexpr int kPlaybackTimeoutMs = 20000;
 const QSize kWindowSize(1680, 945);
 
-double hueDistance(const QColor &a, const QColor &b)
-{
-    const double d = qAbs(a.hsvHueF() - b.hsvHueF());
-    return qMin(d, 1.0 - d) * 360.0;
-}
-
 // The rectangle a widget covers in the window's grab (device pixels).
 QRect areaOf(const QWidget *widget, const QWidget *window, const QImage &image)
 {
     const QRect logical(widget->mapTo(window, QPoint(0, 0)), widget->size());
     const qreal r = image.devicePixelRatio();
     return QRectF(QPointF(logical.topLeft()) * r, QSizeF(logical.size()) * r).toRect();
-}
-
-double meanLightness(const QImage &image, const QRect &area)
-{
-    double sum = 0;
-    int n = 0;
-    const QRect clipped = area & image.rect();
-    for (int y = clipped.top(); y <= clipped.bottom(); y += 2)
-        for (int x = clipped.left(); x <= clipped.right(); x += 2) {
-            sum += image.pixelColor(x, y).lightnessF();
-            ++n;
-        }
-    return n ? sum / n : 0;
-}
-
-int accentPixels(const QImage &image, const QRect &area, const QColor &accent)
-{
-    int n = 0;
-    const QRect clipped = area & image.rect();
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-        for (int x = clipped.left(); x <= clipped.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            n += hueDistance(c, accent) < 12 && c.saturationF() > 0.45 && c.valueF() > 0.45;
-        }
-    return n;
 }
 
 } // namespace
@@ -124,26 +94,16 @@ private Q_SLOTS:
 
         const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shot.size(), kWindowSize * window->devicePixelRatio());
-        const QString folder = QStringLiteral(NOCTYR_BINARY_DIR "/screenshots");
-        QVERIFY(QDir().mkpath(folder));
-        const QString file = folder + QStringLiteral("/mainwindow-1680x945.png");
-        QVERIFY(shot.save(file));
+        const QString file = saveScreenshot(shot, QStringLiteral("mainwindow-1680x945.png"));
+        QVERIFY(!file.isEmpty());
         qInfo("screenshot: %s", qPrintable(file));
 
         // Not flat: a theme that failed to load gives a few greys; light unsaturated pixels
         // are text and the moon, never whole surfaces.
-        QSet<QRgb> colours;
-        int defaultGrey = 0;
-        int samples = 0;
-        for (int y = 0; y < shot.height(); y += 5)
-            for (int x = 0; x < shot.width(); x += 5) {
-                const QColor pixel = shot.pixelColor(x, y);
-                colours.insert(pixel.rgb());
-                defaultGrey += pixel.lightness() > 200 && pixel.saturation() < 20;
-                ++samples;
-            }
-        QVERIFY2(colours.size() > 2000, qPrintable(QString::number(colours.size())));
-        QVERIFY2(defaultGrey < samples / 50, qPrintable(QString::number(defaultGrey)));
+        const FlatnessSample flat = sampleFlatness(shot);
+        QVERIFY2(flat.colours > 2000, qPrintable(QString::number(flat.colours)));
+        QVERIFY2(
+            flat.defaultGrey < flat.samples / 50, qPrintable(QString::number(flat.defaultGrey)));
         QVERIFY(meanLightness(shot, shot.rect()) < 0.25);
 
         // The play button (showing pause while playing) carries the accent.

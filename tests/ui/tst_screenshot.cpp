@@ -10,47 +10,20 @@
 #include "ui/SettingsSwitch.h"
 #include "ui/StyledComboBox.h"
 
+#include "ImageChecks.h"
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+
 #include <QtTest>
 
 namespace {
-
-double hueDistance(const QColor &a, const QColor &b)
-{
-    const double d = qAbs(a.hsvHueF() - b.hsvHueF());
-    return qMin(d, 1.0 - d) * 360.0;
-}
 
 // A rectangle in widget (logical) coordinates on a grabbed image, which is in device pixels.
 QRect onImage(const QImage &image, const QRect &logical)
 {
     const qreal r = image.devicePixelRatio();
     return QRectF(QPointF(logical.topLeft()) * r, QSizeF(logical.size()) * r).toRect();
-}
-
-double meanLightness(const QImage &image, const QRect &area)
-{
-    double sum = 0;
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        for (int x = area.left(); x <= area.right(); x += 2) {
-            sum += image.pixelColor(x, y).lightnessF();
-            ++n;
-        }
-    return n ? sum / n : 0;
-}
-
-int accentPixels(const QImage &image, const QRect &area, const QColor &accent)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            n += hueDistance(c, accent) < 12 && c.saturationF() > 0.45 && c.valueF() > 0.45;
-        }
-    return n;
 }
 
 } // namespace
@@ -84,27 +57,17 @@ private Q_SLOTS:
         const QImage shot = c.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shot.size(), QSize(1680, 945) * c.window->devicePixelRatio());
 
-        const QString dir = QStringLiteral(NOCTYR_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        const QString file
-            = QStringLiteral("%1/look-%2.png").arg(dir, QString(accent).remove(QLatin1Char('#')));
-        QVERIFY(shot.save(file));
+        const QString file = saveScreenshot(
+            shot, QStringLiteral("look-%1.png").arg(QString(accent).remove(QLatin1Char('#'))));
+        QVERIFY(!file.isEmpty());
         qInfo("screenshot: %s", qPrintable(file));
 
         // Not flat: a theme that failed to load gives a few greys.
-        QSet<QRgb> colours;
-        int defaultGrey = 0;
-        int samples = 0;
-        for (int y = 0; y < shot.height(); y += 5)
-            for (int x = 0; x < shot.width(); x += 5) {
-                const QColor pixel = shot.pixelColor(x, y);
-                colours.insert(pixel.rgb());
-                defaultGrey += pixel.lightness() > 200 && pixel.saturation() < 20;
-                ++samples;
-            }
-        QVERIFY2(colours.size() > 2000, qPrintable(QString::number(colours.size())));
+        const FlatnessSample flat = sampleFlatness(shot);
+        QVERIFY2(flat.colours > 2000, qPrintable(QString::number(flat.colours)));
         // Light, unsaturated pixels are text and the moon, never whole surfaces.
-        QVERIFY2(defaultGrey < samples / 50, qPrintable(QString::number(defaultGrey)));
+        QVERIFY2(
+            flat.defaultGrey < flat.samples / 50, qPrintable(QString::number(flat.defaultGrey)));
         QVERIFY(meanLightness(shot, shot.rect()) < 0.25);
 
         // The play button's ring and icon carry the accent.
