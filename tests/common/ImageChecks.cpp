@@ -3,6 +3,12 @@
 #include <QDir>
 #include <QSet>
 
+QRect onImage(const QImage &image, const QRect &logical)
+{
+    const qreal r = image.devicePixelRatio();
+    return QRectF(QPointF(logical.topLeft()) * r, QSizeF(logical.size()) * r).toRect();
+}
+
 double hueDistance(const QColor &a, const QColor &b)
 {
     const double d = qAbs(a.hsvHueF() - b.hsvHueF());

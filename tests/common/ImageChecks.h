@@ -7,6 +7,9 @@
 
 // Measurements on screenshots that tell a working theme from a broken one.
 
+// A rectangle in widget (logical) coordinates on a grabbed image, which is in device pixels.
+QRect onImage(const QImage &image, const QRect &logical);
+
 // Hue difference in degrees (0..180).
 double hueDistance(const QColor &a, const QColor &b);
 // Mean HSL lightness (0..1) of every second pixel in the part of `area` inside the image.

@@ -34,9 +34,7 @@ const QSize kWindowSize(1680, 945);
 // The rectangle a widget covers in the window's grab (device pixels).
 QRect areaOf(const QWidget *widget, const QWidget *window, const QImage &image)
 {
-    const QRect logical(widget->mapTo(window, QPoint(0, 0)), widget->size());
-    const qreal r = image.devicePixelRatio();
-    return QRectF(QPointF(logical.topLeft()) * r, QSizeF(logical.size()) * r).toRect();
+    return onImage(image, QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
 }
 
 } // namespace

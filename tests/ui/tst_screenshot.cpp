@@ -17,16 +17,7 @@
 
 #include <QtTest>
 
-namespace {
-
-// A rectangle in widget (logical) coordinates on a grabbed image, which is in device pixels.
-QRect onImage(const QImage &image, const QRect &logical)
-{
-    const qreal r = image.devicePixelRatio();
-    return QRectF(QPointF(logical.topLeft()) * r, QSizeF(logical.size()) * r).toRect();
-}
-
-} // namespace
+namespace { } // namespace
 
 class TestScreenshot : public QObject
 {
