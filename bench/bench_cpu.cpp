@@ -8,6 +8,7 @@
 // is shown, as the player starts; --view=visualizer shows the VISUALIZER tab, so both
 // analyzers animate. Also printed: how often each kind of widget paints a second while
 // playing, which shows what the per-status updates repaint.
+#include "BenchFixtures.h"
 #include "CpuMeter.h"
 #include "playback/IMediaBackend.h"
 #include "ui/AppStyle.h"
@@ -162,13 +163,9 @@ int main(int argc, char **argv)
             withBare = false;
         }
     }
-    const QString file
-        = QDir(QStringLiteral(NOCTYR_FIXTURE_DIR)).filePath(QStringLiteral("bench60s.mp3"));
-    if (!QFileInfo::exists(file)) {
-        std::fprintf(
-            stderr, "missing %s: run the tests once to generate the fixtures\n", qPrintable(file));
+    const QString file = benchFixture(QStringLiteral("bench60s.mp3"));
+    if (file.isEmpty())
         return 1;
-    }
     std::printf("platform %s; %d s playing and %d s paused each, after %d ms of warm-up\n",
         qPrintable(QGuiApplication::platformName()), kPlaySeconds, kPauseSeconds, kWarmUpMs);
     const Figures bare = withBare ? runBare(file) : Figures {};

@@ -1,6 +1,7 @@
 // What the spectrum tap costs: computeBands per window, and the share of one core the whole
 // tap (second decode, PCM callbacks, FFTs, queue) adds while a stereo 44.1 kHz MP3 plays.
 // Figures are printed, nothing is asserted. Run: build/bench/bench_spectrum
+#include "BenchFixtures.h"
 #include "CpuMeter.h"
 #include "playback/LibVlcMediaBackend.h"
 #include "playback/SpectrumMath.h"
@@ -71,13 +72,9 @@ double playingShare(LibVlcMediaBackend &backend, const QString &file, int measur
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString file
-        = QDir(QStringLiteral(NOCTYR_FIXTURE_DIR)).filePath(QStringLiteral("bench60s.mp3"));
-    if (!QFileInfo::exists(file)) {
-        std::fprintf(
-            stderr, "missing %s: run the tests once to generate the fixtures\n", qPrintable(file));
+    const QString file = benchFixture(QStringLiteral("bench60s.mp3"));
+    if (file.isEmpty())
         return 1;
-    }
 
     constexpr int n = SpectrumMath::kWindowSize;
     QRandomGenerator random(1);

@@ -55,6 +55,22 @@ FlatnessSample sampleFlatness(const QImage &image)
     return s;
 }
 
+QString flatThemeProblem(const QImage &image)
+{
+    const FlatnessSample flat = sampleFlatness(image);
+    if (flat.colours <= 2000)
+        return QStringLiteral("only %1 colours").arg(flat.colours);
+    // Light, unsaturated pixels are text and the moon, never whole surfaces.
+    if (flat.defaultGrey >= flat.samples / 50)
+        return QStringLiteral("%1 light-grey samples of %2")
+            .arg(flat.defaultGrey)
+            .arg(flat.samples);
+    const double lightness = meanLightness(image, image.rect());
+    if (lightness >= 0.25)
+        return QStringLiteral("mean lightness %1").arg(lightness);
+    return {};
+}
+
 QString saveScreenshot(const QImage &image, const QString &fileName)
 {
     const QString folder = QStringLiteral(NOCTYR_BINARY_DIR "/screenshots");

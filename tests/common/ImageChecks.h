@@ -25,6 +25,9 @@ struct FlatnessSample
     int samples = 0; // grid pixels looked at
 };
 FlatnessSample sampleFlatness(const QImage &image);
+// Empty when the screenshot looks themed (many colours, no light-grey surfaces, dark overall),
+// else what gives a broken theme away.
+QString flatThemeProblem(const QImage &image);
 
 // Saves the image as build/screenshots/<fileName> and returns the path, or empty on failure.
 QString saveScreenshot(const QImage &image, const QString &fileName);

@@ -96,13 +96,9 @@ private Q_SLOTS:
         QVERIFY(!file.isEmpty());
         qInfo("screenshot: %s", qPrintable(file));
 
-        // Not flat: a theme that failed to load gives a few greys; light unsaturated pixels
-        // are text and the moon, never whole surfaces.
-        const FlatnessSample flat = sampleFlatness(shot);
-        QVERIFY2(flat.colours > 2000, qPrintable(QString::number(flat.colours)));
-        QVERIFY2(
-            flat.defaultGrey < flat.samples / 50, qPrintable(QString::number(flat.defaultGrey)));
-        QVERIFY(meanLightness(shot, shot.rect()) < 0.25);
+        // Not flat: a theme that failed to load gives a few greys.
+        const QString flatProblem = flatThemeProblem(shot);
+        QVERIFY2(flatProblem.isEmpty(), qPrintable(flatProblem));
 
         // The play button (showing pause while playing) carries the accent.
         const QColor accent(window->accent());

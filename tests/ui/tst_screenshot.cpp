@@ -54,12 +54,8 @@ private Q_SLOTS:
         qInfo("screenshot: %s", qPrintable(file));
 
         // Not flat: a theme that failed to load gives a few greys.
-        const FlatnessSample flat = sampleFlatness(shot);
-        QVERIFY2(flat.colours > 2000, qPrintable(QString::number(flat.colours)));
-        // Light, unsaturated pixels are text and the moon, never whole surfaces.
-        QVERIFY2(
-            flat.defaultGrey < flat.samples / 50, qPrintable(QString::number(flat.defaultGrey)));
-        QVERIFY(meanLightness(shot, shot.rect()) < 0.25);
+        const QString flatProblem = flatThemeProblem(shot);
+        QVERIFY2(flatProblem.isEmpty(), qPrintable(flatProblem));
 
         // The play button's ring and icon carry the accent.
         const QRect play(c.play->mapTo(c.window, QPoint(0, 0)), c.play->size());
