@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <string>
 #include <vector>
 
 namespace PlaylistRows {
@@ -80,6 +82,10 @@ int searchField(int column, int role)
     }
 }
 
+// Counts every change to a searched text of any row, and every row made or destroyed: the
+// search index below is rebuilt when the count moved since it was made.
+std::atomic<quint64> searchedTextChanges { 0 };
+
 // A playlist row that keeps its searched texts folded as they are written. Case-insensitive
 // matching and reading four texts through the item's variants cost about a microsecond per
 // row, which made one keystroke on 50,000 rows take 60 ms; with the folded copies at hand the
@@ -91,14 +97,20 @@ public:
 
     Row()
         : QTreeWidgetItem(kType)
-    { }
+    {
+        searchedTextChanges.fetch_add(1, std::memory_order_relaxed);
+    }
+    ~Row() override { searchedTextChanges.fetch_add(1, std::memory_order_relaxed); }
+    Q_DISABLE_COPY_MOVE(Row)
 
     void setData(int column, int role, const QVariant &value) override
     {
         QTreeWidgetItem::setData(column, role, value);
         const int field = searchField(column, role);
-        if (field >= 0)
+        if (field >= 0) {
             m_folded[field] = foldedText(value.toString());
+            searchedTextChanges.fetch_add(1, std::memory_order_relaxed);
+        }
         if (column >= Title && column <= Duration
             && (role == Qt::DisplayRole || role == Qt::EditRole))
             m_tags = QJsonValue::Undefined;
@@ -121,6 +133,15 @@ public:
                 return true;
         }
         return false;
+    }
+
+    // The folded texts, each followed by `end`.
+    void appendFoldedTo(std::u16string &out, char16_t end) const
+    {
+        for (const QString &text : m_folded) {
+            out.append(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
+            out += end;
+        }
     }
 
 private:
@@ -275,38 +296,167 @@ void renumber(QTreeWidget *tree)
 
 namespace {
 
-bool matches(const QTreeWidgetItem *row, const QString &text, const QStringMatcher &folded)
+// A row made elsewhere (a copy through Qt's own item code, say) is searched directly.
+bool plainRowMatches(const QTreeWidgetItem *row, const QString &text)
 {
-    if (row->type() == Row::kType)
-        return static_cast<const Row *>(row)->contains(folded);
-    // A row made elsewhere (a copy through Qt's own item code, say) is searched directly.
     return row->text(Title).contains(text, Qt::CaseInsensitive)
         || row->text(Artist).contains(text, Qt::CaseInsensitive)
         || row->text(Album).contains(text, Qt::CaseInsensitive)
         || identity(row).contains(text, Qt::CaseInsensitive);
 }
 
+// The folded texts of the rows in a few large buffers, in row order. Searching 50,000 rows
+// through their own four strings each costs a cache miss per string, about 25 ms per
+// keystroke; one pass over contiguous buffers costs a few. The index belongs to its tree (a
+// child object) and is made again, in slices on the save threads, on the first keystroke
+// after a row was added, removed, moved or rewritten.
+class SearchIndex final : public QObject
+{
+public:
+    // Ends every field, so that a text without it is only ever found inside one field.
+    static constexpr char16_t kFieldEnd = 0xFFFF;
+
+    explicit SearchIndex(QTreeWidget *tree)
+        : QObject(tree)
+    { }
+
+    static SearchIndex *of(QTreeWidget *tree)
+    {
+        for (QObject *child : tree->children()) {
+            if (auto *index = dynamic_cast<SearchIndex *>(child))
+                return index;
+        }
+        return new SearchIndex(tree);
+    }
+
+    // Brings the index up to the rows the tree holds now.
+    void update(QTreeWidget *tree)
+    {
+        const int n = tree->topLevelItemCount();
+        const quint64 changes = searchedTextChanges.load(std::memory_order_relaxed);
+        if (changes == m_changes && qsizetype(m_rows.size()) == n) {
+            bool same = true;
+            for (int i = 0; i < n && same; ++i)
+                same = tree->topLevelItem(i) == m_rows[std::size_t(i)];
+            if (same)
+                return;
+        }
+        m_changes = changes;
+        m_rows.resize(std::size_t(n));
+        for (int i = 0; i < n; ++i)
+            m_rows[std::size_t(i)] = tree->topLevelItem(i);
+        m_filteredOut.assign(std::size_t(n), false);
+        m_plain.assign(std::size_t(n), false);
+        m_slices.resize(std::size_t((n + kSliceRows - 1) / kSliceRows));
+        for (std::size_t i = 0; i < m_slices.size(); ++i)
+            m_slices[i].first = int(i) * kSliceRows;
+        // Reading the rows costs a cache miss per text, so the slices are made side by side;
+        // the GUI thread waits, and nothing writes to a row meanwhile.
+        QtConcurrent::blockingMap(saveThreads(), m_slices,
+            [this, n](Slice &slice) { make(slice, qMin(n, slice.first + kSliceRows)); });
+        // A row made elsewhere asks the view whether it is hidden, on this thread.
+        const QModelIndex top;
+        for (int i = 0; i < n; ++i) {
+            if (m_plain[std::size_t(i)])
+                m_filteredOut[std::size_t(i)] = tree->isRowHidden(i, top);
+        }
+    }
+
+    // Marks the rows (other than plain ones) with a field that contains the folded text.
+    void findRows(const QString &folded, std::vector<char> &found) const
+    {
+        found.assign(m_rows.size(), false);
+        const QStringMatcher matcher(folded, Qt::CaseSensitive);
+        if (folded.contains(QChar(kFieldEnd))) {
+            // Such a text could run from one field into the next: each row on its own.
+            for (std::size_t i = 0; i < m_rows.size(); ++i) {
+                if (!m_plain[i])
+                    found[i] = static_cast<const Row *>(m_rows[i])->contains(matcher);
+            }
+            return;
+        }
+        // The slices are searched side by side, each marking only its own rows.
+        QtConcurrent::blockingMap(saveThreads(), m_slices, [&matcher, &found](const Slice &slice) {
+            const QStringView text(slice.text.data(), qsizetype(slice.text.size()));
+            auto row = slice.starts.cbegin();
+            qsizetype at = 0;
+            while ((at = matcher.indexIn(text, at)) >= 0) {
+                // The row whose fields hold the match; the search goes on after that row.
+                row = std::upper_bound(row, slice.starts.cend(), at) - 1;
+                found[std::size_t(slice.first + (row - slice.starts.cbegin()))] = true;
+                at = *(row + 1);
+            }
+        });
+    }
+
+    int rowCount() const { return int(m_rows.size()); }
+    QTreeWidgetItem *row(int i) const { return m_rows[std::size_t(i)]; }
+    bool isPlain(int i) const { return m_plain[std::size_t(i)]; }
+    bool filteredOut(int i) const { return m_filteredOut[std::size_t(i)]; }
+    void setFilteredOut(int i, bool out) { m_filteredOut[std::size_t(i)] = out; }
+
+private:
+    static constexpr int kSliceRows = 2048;
+
+    struct Slice
+    {
+        int first = 0;
+        std::u16string text; // the rows' folded fields, each followed by kFieldEnd
+        std::vector<qsizetype> starts; // where each row's fields begin; one more at the end
+    };
+
+    void make(Slice &slice, int end)
+    {
+        slice.text.clear();
+        slice.starts.clear();
+        for (int i = slice.first; i < end; ++i) {
+            slice.starts.push_back(qsizetype(slice.text.size()));
+            const QTreeWidgetItem *row = m_rows[std::size_t(i)];
+            if (row->type() != Row::kType) {
+                m_plain[std::size_t(i)] = true;
+                continue;
+            }
+            const auto *known = static_cast<const Row *>(row);
+            m_filteredOut[std::size_t(i)] = known->filteredOut();
+            known->appendFoldedTo(slice.text, kFieldEnd);
+        }
+        slice.starts.push_back(qsizetype(slice.text.size()));
+    }
+
+    quint64 m_changes = ~quint64(0);
+    std::vector<QTreeWidgetItem *> m_rows;
+    // Bytes rather than bits: the slices are made on several threads at once.
+    std::vector<char> m_filteredOut; // whether the search hid the row
+    std::vector<char> m_plain; // rows made elsewhere, searched through their own texts
+    std::vector<Slice> m_slices;
+};
+
 } // namespace
 
 void filter(QTreeWidget *tree, const QString &text)
 {
+    SearchIndex *index = SearchIndex::of(tree);
+    index->update(tree);
+    std::vector<char> found;
+    if (!text.isEmpty())
+        index->findRows(foldedText(text), found);
+
     // Rows are hidden by number, not through the item: finding an item's row from the item
     // is a linear search the first time, which made hiding most of a large playlist
     // quadratic.
     const QModelIndex top;
-    const QStringMatcher matcher(foldedText(text), Qt::CaseSensitive);
-    const int n = tree->topLevelItemCount();
+    const int n = index->rowCount();
     for (int i = 0; i < n; ++i) {
-        QTreeWidgetItem *row = tree->topLevelItem(i);
-        const bool hide = !text.isEmpty() && !matches(row, text, matcher);
-        if (row->type() == Row::kType) {
-            auto *known = static_cast<Row *>(row);
-            if (known->filteredOut() != hide) {
-                known->setFilteredOut(hide);
-                tree->setRowHidden(i, top, hide);
-            }
-        } else if (tree->isRowHidden(i, top) != hide)
-            tree->setRowHidden(i, top, hide);
+        bool hide = false;
+        if (!text.isEmpty())
+            hide = index->isPlain(i) ? !plainRowMatches(index->row(i), text)
+                                     : !found[std::size_t(i)];
+        if (index->filteredOut(i) == hide)
+            continue;
+        index->setFilteredOut(i, hide);
+        if (!index->isPlain(i))
+            static_cast<Row *>(index->row(i))->setFilteredOut(hide);
+        tree->setRowHidden(i, top, hide);
     }
 }
 
