@@ -142,7 +142,61 @@ QThreadPool *saveThreads()
     return pool;
 }
 
-QByteArray sessionJson(const QJsonObject &session, const QString &keepFor)
+void appendJsonString(QByteArray &out, QStringView text)
+{
+    // Printable ASCII and the rest of the basic plane outside the surrogates are written as
+    // UTF-8 between quotes; anything QJsonDocument escapes (control characters, quotes,
+    // backslashes) or checks (surrogates) is left to it, which is rare in tags and paths.
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype bytes = 2;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = units[i];
+        if (u < 0x80) {
+            if (u < 0x20 || u == u'"' || u == u'\\') {
+                bytes = -1;
+                break;
+            }
+            bytes += 1;
+        } else if (QChar::isSurrogate(u)) {
+            bytes = -1;
+            break;
+        } else {
+            bytes += u < 0x800 ? 2 : 3;
+        }
+    }
+    if (bytes < 0) {
+        const QByteArray json
+            = QJsonDocument(QJsonArray { text.toString() }).toJson(QJsonDocument::Compact);
+        out.append(json.constData() + 1, json.size() - 2); // without the brackets
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + bytes);
+    char *p = out.data() + at;
+    *p++ = '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = units[i];
+        if (u < 0x80) {
+            *p++ = char(u);
+        } else if (u < 0x800) {
+            *p++ = char(0xC0 | (u >> 6));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else {
+            *p++ = char(0xE0 | (u >> 12));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    *p = '"';
+}
+
+namespace {
+
+// The document in pieces, in order: joined they are the file. Large members stay pieces of
+// their own so that the file can be written from them without copying 13 MB once more.
+QByteArrayList sessionJsonPieces(
+    const QJsonObject &session, const QString &keepFor, const MemberTexts &made)
 {
     QHash<QString, KeptFragment> *kept = keepFor.isEmpty() ? nullptr : &keptFragments()[keepFor];
     QHash<QString, KeptFragment> nowKept;
@@ -151,11 +205,23 @@ QByteArray sessionJson(const QJsonObject &session, const QString &keepFor)
     std::vector<QByteArray> texts;
     std::vector<Piece> pieces;
     std::vector<std::pair<std::size_t, std::size_t>> pieceRanges; // per member: pieces [a, b)
+    std::vector<const QByteArray *> madeTexts; // per member: the caller's text, if any
     const int slices = qBound(1, QThread::idealThreadCount(), 8);
     for (auto it = session.constBegin(); it != session.constEnd(); ++it) {
         const QString key = it.key();
-        const QJsonValue value = it.value();
         const std::size_t firstPiece = pieces.size();
+        const auto given = made.constFind(key);
+        madeTexts.push_back(given != made.constEnd() ? &*given : nullptr);
+        if (madeTexts.back()) {
+            // "    \"key\": ", followed by the caller's text.
+            QByteArray text("    ");
+            appendJsonString(text, key);
+            text += ": ";
+            texts.push_back(text);
+            pieceRanges.emplace_back(firstPiece, firstPiece);
+            continue;
+        }
+        const QJsonValue value = it.value();
         if (kept) {
             const auto found = kept->constFind(key);
             if (found != kept->constEnd() && found->value == value) {
@@ -180,7 +246,8 @@ QByteArray sessionJson(const QJsonObject &session, const QString &keepFor)
     const QList<QByteArray> done = QtConcurrent::blockingMapped<QList<QByteArray>>(
         saveThreads(), pieces, [](const Piece &piece) { return pieceText(piece); });
 
-    QByteArray json("{\n");
+    QByteArrayList json;
+    QByteArray glue("{\n"); // the small texts between large members
     std::size_t member = 0;
     for (auto it = session.constBegin(); it != session.constEnd(); ++it, ++member) {
         QByteArray &text = texts[member];
@@ -205,13 +272,32 @@ QByteArray sessionJson(const QJsonObject &session, const QString &keepFor)
                 nowKept.insert(first.key, { first.value, text });
         }
         if (member > 0)
-            json += ",\n";
-        json += text;
+            glue += ",\n";
+        if (const QByteArray *given = madeTexts[member]) {
+            glue += text;
+            json.append(glue);
+            json.append(*given);
+            glue.clear();
+        } else if (text.size() < kKeptFragmentBytes) {
+            glue += text;
+        } else {
+            json.append(glue);
+            json.append(text);
+            glue.clear();
+        }
     }
-    json += session.isEmpty() ? "}\n" : "\n}\n";
+    glue += session.isEmpty() ? "}\n" : "\n}\n";
+    json.append(glue);
     if (kept)
         *kept = std::move(nowKept);
     return json;
+}
+
+} // namespace
+
+QByteArray sessionJson(const QJsonObject &session, const QString &keepFor, const MemberTexts &made)
+{
+    return sessionJsonPieces(session, keepFor, made).join();
 }
 
 QString sessionPath()
@@ -251,7 +337,7 @@ QJsonObject loadSession()
     return loadSession(sessionPath());
 }
 
-bool writeSession(const QJsonObject &session, const QString &path)
+bool writeSession(const QJsonObject &session, const QString &path, const MemberTexts &made)
 {
     if (schemaOnDisk(path) > kSessionSchema)
         return false;
@@ -262,10 +348,11 @@ bool writeSession(const QJsonObject &session, const QString &path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = sessionJson(session, path);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    for (const QByteArray &piece : sessionJsonPieces(session, path, made)) {
+        if (file.write(piece) != piece.size()) {
+            file.cancelWriting();
+            return false;
+        }
     }
     if (!file.commit())
         return false;

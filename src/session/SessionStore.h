@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArrayList>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
+#include <QStringView>
 
 class QThreadPool;
 
@@ -19,16 +22,25 @@ QString sessionPath();
 QJsonObject loadSession(const QString &path);
 QJsonObject loadSession();
 
-// Threads for the work of a save, apart from the global pool, which tag reading and folder
-// scans can keep busy for seconds while the user closes the window.
+// Threads for short work the user waits for (a save, a keystroke in the playlist search),
+// apart from the global pool, which tag reading and folder scans can keep busy for seconds.
 QThreadPool *saveThreads();
+
+// Appends the text as QJsonDocument writes a JSON string, quotes included.
+void appendJsonString(QByteArray &out, QStringView text);
+
+// Texts of top-level members that the caller made itself, by key: the member's value exactly as
+// QJsonDocument::toJson writes it after "key": in an indented document. The session still holds
+// each such key (its value is not read), so that the member keeps its place.
+using MemberTexts = QHash<QString, QByteArray>;
 
 // The object as indented JSON, byte for byte what QJsonDocument::toJson writes. With a path,
 // the texts of large members are kept for that path and reused while they stay unchanged.
-QByteArray sessionJson(const QJsonObject &session, const QString &keepFor = {});
+QByteArray sessionJson(
+    const QJsonObject &session, const QString &keepFor = {}, const MemberTexts &made = {});
 
 // Writes the object as indented JSON through a temporary file that replaces the old one only
 // when complete. Returns false, leaving the old file as it was, when the folder cannot be
 // created, the commit fails, or the file on disk was written by a newer schema.
-bool writeSession(const QJsonObject &session, const QString &path);
+bool writeSession(const QJsonObject &session, const QString &path, const MemberTexts &made = {});
 bool writeSession(const QJsonObject &session);

@@ -39,6 +39,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -670,28 +671,28 @@ bool MainWindow::saveSession()
     }
     s.insert(QStringLiteral("cardLayouts"), cardLayouts);
 
-    // One walk over the rows collects the playlist and the favourites. The playlist's JSON
-    // array (about 25 ms for 50,000 rows) is made on the save pool while the tag cache, which
-    // reuses what it kept for unchanged rows, is brought up to date here.
-    const int n = tree->topLevelItemCount();
-    QStringList ids;
-    ids.reserve(n);
-    QJsonArray favourites;
-    for (int i = 0; i < n; ++i) {
-        const QTreeWidgetItem *row = tree->topLevelItem(i);
-        ids.append(identity(row));
-        if (isFavourite(row))
-            favourites.append(ids.constLast());
-    }
-    QFuture<QJsonArray> playlist
-        = QtConcurrent::run(saveThreads(), [ids] { return QJsonArray::fromStringList(ids); });
+    // The two large members are written from the texts made for them, while their values
+    // for the object are made on the save threads beside the write: the playlist from the
+    // identities, the tag cache parsed back from its text (quicker than building it).
+    const SavedRows rows = savedRows(tree);
+    QFuture<QJsonArray> playlist = QtConcurrent::run(
+        saveThreads(), [ids = rows.ids] { return QJsonArray::fromStringList(ids); });
+    QFuture<QJsonObject> metadata = QtConcurrent::run(saveThreads(),
+        [text = rows.tagCacheText] { return QJsonDocument::fromJson(text).object(); });
     m_equalizer->writeSession(s);
-    s.insert(
-        QStringLiteral("metadata"), tagCache(tree, s.value(QStringLiteral("metadata")).toObject()));
-    s.insert(QStringLiteral("playlist"), playlist.result());
-    s.insert(QStringLiteral("favorites"), favourites);
+    s.insert(QStringLiteral("favorites"), QJsonArray::fromStringList(rows.favourites));
+    const QString playlistKey = QStringLiteral("playlist");
+    const QString metadataKey = QStringLiteral("metadata");
+    for (const QString &key : { playlistKey, metadataKey }) {
+        if (!s.contains(key))
+            s.insert(key, QJsonValue());
+    }
+    const bool written = writeSession(s, m_sessionPath,
+        { { playlistKey, rows.playlistText }, { metadataKey, rows.tagCacheText } });
+    s.insert(playlistKey, playlist.result());
+    s.insert(metadataKey, metadata.result());
 
-    if (writeSession(s, m_sessionPath))
+    if (written)
         return true;
     warn(QStringLiteral("Settings"),
         QStringLiteral("Settings could not be saved. Existing data was preserved."));

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalBlocker>
 #include <QStringMatcher>
 #include <QtConcurrent/QtConcurrentMap>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -111,9 +113,6 @@ public:
             m_folded[field] = foldedText(value.toString());
             searchedTextChanges.fetch_add(1, std::memory_order_relaxed);
         }
-        if (column >= Title && column <= Duration
-            && (role == Qt::DisplayRole || role == Qt::EditRole))
-            m_tags = QJsonValue::Undefined;
     }
 
     // Whether the search hid this row. Asking the view costs two hash look-ups per row once
@@ -121,10 +120,6 @@ public:
     // and put back by a drag is one the user could see, so this stays what the view shows.
     bool filteredOut() const { return m_filteredOut; }
     void setFilteredOut(bool out) { m_filteredOut = out; }
-
-    // The tag cache entry for columns 1 to 4, kept until one of them is written again.
-    const QJsonValue &tags() const { return m_tags; }
-    void keepTags(const QJsonValue &tags) { m_tags = tags; }
 
     bool contains(const QStringMatcher &matcher) const
     {
@@ -146,7 +141,6 @@ public:
 
 private:
     QString m_folded[SearchFieldCount];
-    QJsonValue m_tags = QJsonValue::Undefined;
     bool m_filteredOut = false;
 };
 
@@ -217,10 +211,6 @@ bool applyCachedMetadata(QTreeWidgetItem *row, const QJsonObject &metadata)
     row->setText(Artist, cached.at(1).toString());
     row->setText(Album, cached.at(2).toString());
     row->setText(Duration, duration);
-    // The row now shows exactly this entry, so the next save can write it as it is.
-    if (row->type() == Row::kType && cached.size() == 4 && cached.at(0).isString()
-        && cached.at(1).isString() && cached.at(2).isString())
-        static_cast<Row *>(row)->keepTags(*found);
     return true;
 }
 
@@ -502,83 +492,136 @@ void parallelStableSort(It begin, It end, Less less)
 
 } // namespace
 
-QJsonObject tagCache(const QTreeWidget *tree, const QJsonObject &previous)
+SavedRows savedRows(const QTreeWidget *tree)
 {
+    const int n = tree->topLevelItemCount();
+    std::vector<const QTreeWidgetItem *> rows(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        rows[std::size_t(i)] = tree->topLevelItem(i);
+
+    // Each slice of rows is read and written as JSON text on its own thread: reading a row
+    // costs a cache miss per text, and building JSON values (a QJsonArray of four strings, then
+    // an insert into a large QJsonObject) cost about 3 µs a row, most of a save. The GUI
+    // thread waits, and nothing writes to a row meanwhile.
     struct Entry
     {
         QString id;
-        QTreeWidgetItem *row;
-        QJsonValue tags;
+        int row = 0;
+        qsizetype at = 0; // the row's tag cache entry in its slice's text
+        qsizetype size = 0;
     };
-    const int n = tree->topLevelItemCount();
-    std::vector<Entry> entries;
-    entries.reserve(std::size_t(n));
+    struct Slice
+    {
+        int first = 0;
+        int end = 0;
+        QByteArray playlist; // the slice's playlist lines, joined by ",\n"
+        QByteArray tags; // the slice's tag cache entries one after the other, in row order
+    };
+    constexpr int kSliceRows = 2048;
+    std::vector<Entry> entries(static_cast<std::size_t>(n));
+    std::vector<char> favourite(static_cast<std::size_t>(n), false);
+    std::vector<Slice> slices;
+    for (int first = 0; first < n; first += kSliceRows)
+        slices.push_back({ first, qMin(n, first + kSliceRows), {}, {} });
+    static const QByteArray kEntryIndent(8, ' ');
+    static const QByteArray kTextIndent = ",\n" + QByteArray(12, ' ');
+    QtConcurrent::blockingMap(saveThreads(), slices, [&](Slice &slice) {
+        QByteArray id;
+        for (int i = slice.first; i < slice.end; ++i) {
+            const QTreeWidgetItem *row = rows[std::size_t(i)];
+            Entry &entry = entries[std::size_t(i)];
+            entry.id = identity(row);
+            entry.row = i;
+            favourite[std::size_t(i)] = isFavourite(row);
+            id.clear();
+            appendJsonString(id, entry.id);
+            if (i > slice.first)
+                slice.playlist += ",\n";
+            slice.playlist += kEntryIndent;
+            slice.playlist += id;
+            // `        "id": [` and the four texts one per line, as QJsonDocument indents them.
+            entry.at = slice.tags.size();
+            slice.tags += kEntryIndent;
+            slice.tags += id;
+            slice.tags += ": [\n            ";
+            appendJsonString(slice.tags, row->text(Title));
+            for (int column : { Artist, Album, Duration }) {
+                slice.tags += kTextIndent;
+                appendJsonString(slice.tags, row->text(column));
+            }
+            slice.tags += '\n';
+            slice.tags += kEntryIndent;
+            slice.tags += ']';
+            entry.size = slice.tags.size() - entry.at;
+        }
+    });
+
+    SavedRows saved;
+    saved.ids.reserve(n);
     for (int i = 0; i < n; ++i) {
-        QTreeWidgetItem *row = tree->topLevelItem(i);
-        QJsonValue tags;
-        if (row->type() == Row::kType)
-            tags = static_cast<const Row *>(row)->tags();
-        entries.push_back({ identity(row), row, tags });
+        saved.ids.append(entries[std::size_t(i)].id);
+        if (favourite[std::size_t(i)])
+            saved.favourites.append(saved.ids.constLast());
     }
+    // "[\n" + lines joined by ",\n" + "\n    ]"; an empty array is "[\n    ]".
+    saved.playlistText = "[\n";
+    for (const Slice &slice : slices) {
+        if (slice.first > 0)
+            saved.playlistText += ",\n";
+        saved.playlistText += slice.playlist;
+    }
+    saved.playlistText += n > 0 ? "\n    ]" : "    ]";
 
-    // Making a JSON array of four texts costs about two microseconds, which for a playlist of
-    // new rows is most of a save: rows without a kept entry get theirs made on the pool.
-    using Texts = std::array<QString, 4>;
-    std::vector<Entry *> missing;
-    std::vector<Texts> texts;
-    for (Entry &entry : entries) {
-        if (!entry.tags.isUndefined())
-            continue;
-        const QTreeWidgetItem *row = entry.row;
-        missing.push_back(&entry);
-        texts.push_back(
-            { row->text(Title), row->text(Artist), row->text(Album), row->text(Duration) });
-    }
-    // In a few large slices: handing out single rows costs more than making them.
-    std::vector<QJsonValue> made(texts.size());
-    std::vector<std::pair<std::size_t, std::size_t>> slices;
-    constexpr std::size_t kSliceRows = 2048;
-    for (std::size_t at = 0; at < texts.size(); at += kSliceRows)
-        slices.emplace_back(at, qMin(texts.size(), at + kSliceRows));
-    QtConcurrent::blockingMap(
-        saveThreads(), slices, [&texts, &made](const std::pair<std::size_t, std::size_t> &slice) {
-            for (std::size_t i = slice.first; i < slice.second; ++i)
-                made[i]
-                    = QJsonValue(QJsonArray { texts[i][0], texts[i][1], texts[i][2], texts[i][3] });
-        });
-    for (std::size_t i = 0; i < missing.size(); ++i) {
-        Entry *entry = missing[i];
-        entry->tags = made[i];
-        if (entry->row->type() == Row::kType)
-            static_cast<Row *>(entry->row)->keepTags(entry->tags);
-    }
-
-    // QJsonObject keeps its keys sorted and inserts into the middle by moving everything
-    // behind, so the entries go in sorted by identity and every insert is an append. For an
-    // identity on two rows the later row's texts stay, as they would with inserts in row order.
+    // The cache is an object: entries sorted by identity, the way QJsonObject orders its keys
+    // (by UTF-16 code units), and for an identity on two rows only the later row's entry, as
+    // inserts in row order would leave it.
     parallelStableSort(
         entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.id < b.id; });
-
-    // Most saves find the cache as it was loaded or last saved: the old object is kept, and
-    // the session writer sees an unchanged member. Kept entries share their data with it, so
-    // comparing them costs next to nothing.
-    if (previous.size() == qsizetype(entries.size())) {
-        bool same = true;
-        auto old = previous.constBegin();
-        for (const Entry &entry : entries) {
-            if (old.key() != entry.id || old.value() != entry.tags) {
-                same = false;
-                break;
-            }
-            ++old;
-        }
-        if (same)
-            return previous;
+    std::vector<const Entry *> kept;
+    kept.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + 1 < entries.size() && entries[i + 1].id == entries[i].id)
+            continue;
+        kept.push_back(&entries[i]);
     }
-    QJsonObject cache;
-    for (const Entry &entry : entries)
-        cache.insert(entry.id, entry.tags);
-    return cache;
+    // "{\n" + entries joined by ",\n" + "\n    }"; the entries are copied in on the threads.
+    std::vector<qsizetype> offsets(kept.size() + 1);
+    qsizetype size = 2;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        offsets[i] = size;
+        size += kept[i]->size + 2;
+    }
+    offsets[kept.size()] = size;
+    const QByteArray closing = kept.empty() ? "    }" : "\n    }";
+    QByteArray &text = saved.tagCacheText;
+    text.resize(size - (kept.empty() ? 0 : 2) + closing.size());
+    char *out = text.data();
+    std::memcpy(out, "{\n", 2);
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t at = 0; at < kept.size(); at += kSliceRows)
+        ranges.emplace_back(at, qMin(kept.size(), at + kSliceRows));
+    const auto sliceOf
+        = [&slices](int row) -> const Slice & { return slices[std::size_t(row / kSliceRows)]; };
+    QtConcurrent::blockingMap(
+        saveThreads(), ranges, [&](const std::pair<std::size_t, std::size_t> &range) {
+            for (std::size_t i = range.first; i < range.second; ++i) {
+                const Entry *entry = kept[i];
+                char *to = out + offsets[i];
+                std::memcpy(
+                    to, sliceOf(entry->row).tags.constData() + entry->at, std::size_t(entry->size));
+                if (i + 1 < kept.size())
+                    std::memcpy(to + entry->size, ",\n", 2);
+            }
+        });
+    std::memcpy(
+        out + text.size() - closing.size(), closing.constData(), std::size_t(closing.size()));
+    return saved;
+}
+
+QJsonObject tagCache(const QTreeWidget *tree, const QJsonObject &previous)
+{
+    const QJsonObject made = QJsonDocument::fromJson(savedRows(tree).tagCacheText).object();
+    return made == previous ? previous : made;
 }
 
 void applyTags(QTreeWidget *tree, const QList<TrackMetadata> &results)

@@ -52,9 +52,20 @@ void renumber(QTreeWidget *tree);
 // (case-insensitively, as typed); an empty text shows every row.
 void filter(QTreeWidget *tree, const QString &text);
 
-// The session's tag cache: for every row its identity -> [title, artist, album, duration].
-// Returns `previous` itself when it already holds exactly that. Rows keep their entry between
-// saves until one of the four texts changes.
+// What a save writes for the rows: the "playlist" member (identities in row order) and the
+// "metadata" tag cache (identity -> [title, artist, album, duration] for every row), each as
+// the text QJsonDocument writes for the member's value in an indented session file.
+struct SavedRows
+{
+    QStringList ids; // in row order
+    QStringList favourites; // identities of favourite rows, in row order
+    QByteArray playlistText;
+    QByteArray tagCacheText;
+};
+SavedRows savedRows(const QTreeWidget *tree);
+
+// The session's tag cache as an object, as savedRows writes it. Returns `previous` itself when
+// it already holds exactly that.
 QJsonObject tagCache(const QTreeWidget *tree, const QJsonObject &previous);
 
 // Writes the non-empty texts (and a duration above 0) into the matching rows; results for
