@@ -676,9 +676,9 @@ bool MainWindow::saveSession()
     // identities, the tag cache parsed back from its text (quicker than building it).
     const SavedRows rows = savedRows(tree);
     QFuture<QJsonArray> playlist = QtConcurrent::run(
-        saveThreads(), [ids = rows.ids] { return QJsonArray::fromStringList(ids); });
-    QFuture<QJsonObject> metadata = QtConcurrent::run(saveThreads(),
-        [text = rows.tagCacheText] { return QJsonDocument::fromJson(text).object(); });
+        saveThreads(), [&rows] { return QJsonArray::fromStringList(rows.ids); });
+    QFuture<QJsonObject> metadata
+        = QtConcurrent::run(saveThreads(), [&rows] { return tagCacheObject(rows); });
     m_equalizer->writeSession(s);
     s.insert(QStringLiteral("favorites"), QJsonArray::fromStringList(rows.favourites));
     const QString playlistKey = QStringLiteral("playlist");

@@ -520,6 +520,7 @@ SavedRows savedRows(const QTreeWidget *tree)
     constexpr int kSliceRows = 2048;
     std::vector<Entry> entries(static_cast<std::size_t>(n));
     std::vector<char> favourite(static_cast<std::size_t>(n), false);
+    std::atomic<bool> surrogate { false };
     std::vector<Slice> slices;
     for (int first = 0; first < n; first += kSliceRows)
         slices.push_back({ first, qMin(n, first + kSliceRows), {}, {} });
@@ -532,6 +533,9 @@ SavedRows savedRows(const QTreeWidget *tree)
             Entry &entry = entries[std::size_t(i)];
             entry.id = identity(row);
             entry.row = i;
+            if (std::any_of(
+                    entry.id.cbegin(), entry.id.cend(), [](QChar c) { return c.isSurrogate(); }))
+                surrogate.store(true, std::memory_order_relaxed);
             favourite[std::size_t(i)] = isFavourite(row);
             id.clear();
             appendJsonString(id, entry.id);
@@ -557,6 +561,7 @@ SavedRows savedRows(const QTreeWidget *tree)
     });
 
     SavedRows saved;
+    saved.surrogateInIdentity = surrogate.load();
     saved.ids.reserve(n);
     for (int i = 0; i < n; ++i) {
         saved.ids.append(entries[std::size_t(i)].id);
@@ -618,9 +623,23 @@ SavedRows savedRows(const QTreeWidget *tree)
     return saved;
 }
 
+QJsonObject tagCacheObject(const SavedRows &saved)
+{
+    // Parsing is quicker than building. The parser orders keys by code point, inserts (and so
+    // QJsonDocument's text of an object built by inserts) by UTF-16 unit; the two differ only
+    // for keys with surrogates, whose object is put in order by inserting its entries again.
+    const QJsonObject parsed = QJsonDocument::fromJson(saved.tagCacheText).object();
+    if (!saved.surrogateInIdentity)
+        return parsed;
+    QJsonObject ordered;
+    for (auto it = parsed.constBegin(); it != parsed.constEnd(); ++it)
+        ordered.insert(it.key(), it.value());
+    return ordered;
+}
+
 QJsonObject tagCache(const QTreeWidget *tree, const QJsonObject &previous)
 {
-    const QJsonObject made = QJsonDocument::fromJson(savedRows(tree).tagCacheText).object();
+    const QJsonObject made = tagCacheObject(savedRows(tree));
     return made == previous ? previous : made;
 }
 

@@ -61,8 +61,11 @@ struct SavedRows
     QStringList favourites; // identities of favourite rows, in row order
     QByteArray playlistText;
     QByteArray tagCacheText;
+    bool surrogateInIdentity = false;
 };
 SavedRows savedRows(const QTreeWidget *tree);
+// The tag cache object whose indented text is `saved.tagCacheText`, keys in QJsonObject's order.
+QJsonObject tagCacheObject(const SavedRows &saved);
 
 // The session's tag cache as an object, as savedRows writes it. Returns `previous` itself when
 // it already holds exactly that.
