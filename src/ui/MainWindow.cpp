@@ -673,24 +673,34 @@ bool MainWindow::saveSession()
 
     // The two large members are written from the texts made for them, while their values
     // for the object are made on the save threads beside the write: the playlist from the
-    // identities, the tag cache parsed back from its text (quicker than building it).
+    // identities, the tag cache parsed back from its text (quicker than building it). A text
+    // the last save wrote as well keeps the value made for it then.
     const SavedRows rows = savedRows(tree);
-    QFuture<QJsonArray> playlist = QtConcurrent::run(
-        saveThreads(), [&rows] { return QJsonArray::fromStringList(rows.ids); });
-    QFuture<QJsonObject> metadata
-        = QtConcurrent::run(saveThreads(), [&rows] { return tagCacheObject(rows); });
-    m_equalizer->writeSession(s);
-    s.insert(QStringLiteral("favorites"), QJsonArray::fromStringList(rows.favourites));
     const QString playlistKey = QStringLiteral("playlist");
     const QString metadataKey = QStringLiteral("metadata");
+    const bool samePlaylist = s.contains(playlistKey) && rows.playlistText == m_savedPlaylistText;
+    const bool sameTagCache = s.contains(metadataKey) && rows.tagCacheText == m_savedTagCacheText;
+    QFuture<QJsonArray> playlist;
+    if (!samePlaylist)
+        playlist = QtConcurrent::run(
+            saveThreads(), [&rows] { return QJsonArray::fromStringList(rows.ids); });
+    QFuture<QJsonObject> metadata;
+    if (!sameTagCache)
+        metadata = QtConcurrent::run(saveThreads(), [&rows] { return tagCacheObject(rows); });
+    m_equalizer->writeSession(s);
+    s.insert(QStringLiteral("favorites"), QJsonArray::fromStringList(rows.favourites));
     for (const QString &key : { playlistKey, metadataKey }) {
         if (!s.contains(key))
             s.insert(key, QJsonValue());
     }
     const bool written = writeSession(s, m_sessionPath,
         { { playlistKey, rows.playlistText }, { metadataKey, rows.tagCacheText } });
-    s.insert(playlistKey, playlist.result());
-    s.insert(metadataKey, metadata.result());
+    if (!samePlaylist)
+        s.insert(playlistKey, playlist.result());
+    if (!sameTagCache)
+        s.insert(metadataKey, metadata.result());
+    m_savedPlaylistText = rows.playlistText;
+    m_savedTagCacheText = rows.tagCacheText;
 
     if (written)
         return true;

@@ -127,6 +127,10 @@ private:
     QNetworkAccessManager *m_networkManager = nullptr;
     QString m_sessionPath;
     QJsonObject m_session;
+    // The texts the last save wrote for "playlist" and "metadata": while a save writes the
+    // same again, the session object keeps the values it made for them then.
+    QByteArray m_savedPlaylistText;
+    QByteArray m_savedTagCacheText;
     QString m_accent = QStringLiteral("#ef3048");
 
     Backdrop *m_backdrop = nullptr;

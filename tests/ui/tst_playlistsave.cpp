@@ -147,7 +147,7 @@ void TestPlaylistSave::windowSaveIsOneDocument()
         "Record", 61000 } });
     setFavourite(window.playlist()->topLevelItem(1), true);
 
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         QVERIFY(window.saveSession());
         const QJsonObject &session = window.session();
         QCOMPARE(readFile(path), QJsonDocument(session).toJson());
@@ -155,8 +155,10 @@ void TestPlaylistSave::windowSaveIsOneDocument()
         QCOMPARE(session.value("metadata").toObject(), plainCache(window.playlist()));
         QCOMPARE(session.value("favorites").toArray(), QJsonArray { paths.at(1) });
         QCOMPARE(session.value("futureFeature").toObject().value("level").toInt(), 3);
-        // The second save runs over the file the first one wrote, after one more change.
-        window.removeRow(window.playlist()->topLevelItem(0));
+        // The second save runs over the file the first one wrote, after one more change; the
+        // third writes the same texts again.
+        if (round == 0)
+            window.removeRow(window.playlist()->topLevelItem(0));
     }
 }
 
