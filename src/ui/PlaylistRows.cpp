@@ -344,12 +344,6 @@ public:
         // the GUI thread waits, and nothing writes to a row meanwhile.
         QtConcurrent::blockingMap(saveThreads(), m_slices,
             [this, n](Slice &slice) { make(slice, qMin(n, slice.first + kSliceRows)); });
-        // A row made elsewhere asks the view whether it is hidden, on this thread.
-        const QModelIndex top;
-        for (int i = 0; i < n; ++i) {
-            if (m_plain[std::size_t(i)])
-                m_filteredOut[std::size_t(i)] = tree->isRowHidden(i, top);
-        }
     }
 
     // Marks the rows (other than plain ones) with a field that contains the folded text.
@@ -416,7 +410,7 @@ private:
     quint64 m_changes = ~quint64(0);
     std::vector<QTreeWidgetItem *> m_rows;
     // Bytes rather than bits: the slices are made on several threads at once.
-    std::vector<char> m_filteredOut; // whether the search hid the row
+    std::vector<char> m_filteredOut; // whether the search hid the row (not for plain rows)
     std::vector<char> m_plain; // rows made elsewhere, searched through their own texts
     std::vector<Slice> m_slices;
 };
@@ -437,15 +431,18 @@ void filter(QTreeWidget *tree, const QString &text)
     const QModelIndex top;
     const int n = index->rowCount();
     for (int i = 0; i < n; ++i) {
-        bool hide = false;
-        if (!text.isEmpty())
-            hide = index->isPlain(i) ? !plainRowMatches(index->row(i), text)
-                                     : !found[std::size_t(i)];
+        if (index->isPlain(i)) {
+            // A row made elsewhere is rare: it is searched directly and the view is asked.
+            const bool hide = !text.isEmpty() && !plainRowMatches(index->row(i), text);
+            if (tree->isRowHidden(i, top) != hide)
+                tree->setRowHidden(i, top, hide);
+            continue;
+        }
+        const bool hide = !text.isEmpty() && !found[std::size_t(i)];
         if (index->filteredOut(i) == hide)
             continue;
         index->setFilteredOut(i, hide);
-        if (!index->isPlain(i))
-            static_cast<Row *>(index->row(i))->setFilteredOut(hide);
+        static_cast<Row *>(index->row(i))->setFilteredOut(hide);
         tree->setRowHidden(i, top, hide);
     }
 }
