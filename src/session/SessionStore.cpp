@@ -1,5 +1,6 @@
 #include "session/SessionStore.h"
 
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArrayList>
 #include <QHash>
 #include <QJsonObject>
 #include <QString>

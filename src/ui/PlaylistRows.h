@@ -61,7 +61,7 @@ struct SavedRows
     QStringList favourites; // identities of favourite rows, in row order
     QByteArray playlistText;
     QByteArray tagCacheText;
-    bool surrogateInIdentity = false;
+    bool surrogateInIdentity = false; // such keys need care to keep QJsonObject's order
 };
 SavedRows savedRows(const QTreeWidget *tree);
 // The tag cache object whose indented text is `saved.tagCacheText`, keys in QJsonObject's order.
