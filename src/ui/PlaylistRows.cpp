@@ -87,6 +87,8 @@ int searchField(int column, int role)
 // Counts every change to a searched text of any row, and every row made or destroyed: the
 // search index below is rebuilt when the count moved since it was made.
 std::atomic<quint64> searchedTextChanges { 0 };
+// Numbers every row ever made, so that a row is told apart from one made later at its address.
+std::atomic<quint64> rowsMade { 0 };
 
 // A playlist row that keeps its searched texts folded as they are written. Case-insensitive
 // matching and reading four texts through the item's variants cost about a microsecond per
@@ -115,11 +117,7 @@ public:
         }
     }
 
-    // Whether the search hid this row. Asking the view costs two hash look-ups per row once
-    // most rows are hidden; the row is the only thing that hides rows, and a row taken out
-    // and put back by a drag is one the user could see, so this stays what the view shows.
-    bool filteredOut() const { return m_filteredOut; }
-    void setFilteredOut(bool out) { m_filteredOut = out; }
+    quint64 serial() const { return m_serial; }
 
     bool contains(const QStringMatcher &matcher) const
     {
@@ -141,7 +139,7 @@ public:
 
 private:
     QString m_folded[SearchFieldCount];
-    bool m_filteredOut = false;
+    const quint64 m_serial = rowsMade.fetch_add(1, std::memory_order_relaxed);
 };
 
 QString completeBaseName(const QString &path)
@@ -332,11 +330,22 @@ public:
                 return;
         }
         m_changes = changes;
+        // Which rows the search hid, by row: asking the view costs two hash look-ups per row
+        // once most rows are hidden, and writing it into each row on every keystroke a cache
+        // miss per row shown or hidden. The search is the only thing that hides rows, and a
+        // row taken out and put back by a drag is one the user could see.
+        m_hiddenSerials.clear();
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (m_filteredOut[i] && !m_plain[i])
+                m_hiddenSerials.push_back(m_serials[i]);
+        }
+        std::sort(m_hiddenSerials.begin(), m_hiddenSerials.end());
         m_rows.resize(std::size_t(n));
         for (int i = 0; i < n; ++i)
             m_rows[std::size_t(i)] = tree->topLevelItem(i);
         m_filteredOut.assign(std::size_t(n), false);
         m_plain.assign(std::size_t(n), false);
+        m_serials.assign(std::size_t(n), 0);
         m_slices.resize(std::size_t((n + kSliceRows - 1) / kSliceRows));
         for (std::size_t i = 0; i < m_slices.size(); ++i)
             m_slices[i].first = int(i) * kSliceRows;
@@ -401,7 +410,9 @@ private:
                 continue;
             }
             const auto *known = static_cast<const Row *>(row);
-            m_filteredOut[std::size_t(i)] = known->filteredOut();
+            m_serials[std::size_t(i)] = known->serial();
+            m_filteredOut[std::size_t(i)] = std::binary_search(
+                m_hiddenSerials.cbegin(), m_hiddenSerials.cend(), known->serial());
             known->appendFoldedTo(slice.text, kFieldEnd);
         }
         slice.starts.push_back(qsizetype(slice.text.size()));
@@ -412,6 +423,8 @@ private:
     // Bytes rather than bits: the slices are made on several threads at once.
     std::vector<char> m_filteredOut; // whether the search hid the row (not for plain rows)
     std::vector<char> m_plain; // rows made elsewhere, searched through their own texts
+    std::vector<quint64> m_serials; // of each row (not for plain rows)
+    std::vector<quint64> m_hiddenSerials; // sorted, while the index is made again
     std::vector<Slice> m_slices;
 };
 
@@ -442,7 +455,6 @@ void filter(QTreeWidget *tree, const QString &text)
         if (index->filteredOut(i) == hide)
             continue;
         index->setFilteredOut(i, hide);
-        static_cast<Row *>(index->row(i))->setFilteredOut(hide);
         tree->setRowHidden(i, top, hide);
     }
 }
