@@ -143,53 +143,37 @@ QThreadPool *saveThreads()
     return pool;
 }
 
-void appendJsonString(QByteArray &out, QStringView text)
+QByteArray jsonElementLines(const QJsonValue &part)
 {
-    // Printable ASCII and the rest of the basic plane outside the surrogates are written as
-    // UTF-8 between quotes; anything QJsonDocument escapes (control characters, quotes,
-    // backslashes) or checks (surrogates) is left to it, which is rare in tags and paths.
-    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
-    const qsizetype n = text.size();
-    qsizetype bytes = 2;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = units[i];
-        if (u < 0x80) {
-            if (u < 0x20 || u == u'"' || u == u'\\') {
-                bytes = -1;
-                break;
-            }
-            bytes += 1;
-        } else if (QChar::isSurrogate(u)) {
-            bytes = -1;
-            break;
-        } else {
-            bytes += u < 0x800 ? 2 : 3;
-        }
+    if (elementCount(part) == 0)
+        return {};
+    // "    \"key\": [" or "{" on the first line, "    ]" or "}" on the last one.
+    const QByteArray text = memberText(QStringLiteral("x"), part);
+    const qsizetype first = text.indexOf('\n') + 1;
+    return text.mid(first, text.size() - first - 6);
+}
+
+QByteArray jsonMemberValue(bool array, const QByteArrayList &elementLines)
+{
+    // The opening and closing lines come from the member with no elements.
+    const QByteArray shell = memberText(
+        QStringLiteral("x"), array ? QJsonValue(QJsonArray()) : QJsonValue(QJsonObject()));
+    const qsizetype valueAt = shell.indexOf(':') + 2;
+    const qsizetype openEnd = shell.indexOf('\n') + 1;
+    QByteArray text = shell.mid(valueAt, openEnd - valueAt);
+    bool any = false;
+    for (const QByteArray &lines : elementLines) {
+        if (lines.isEmpty())
+            continue;
+        if (any)
+            text += ",\n";
+        text += lines;
+        any = true;
     }
-    if (bytes < 0) {
-        const QByteArray json
-            = QJsonDocument(QJsonArray { text.toString() }).toJson(QJsonDocument::Compact);
-        out.append(json.constData() + 1, json.size() - 2); // without the brackets
-        return;
-    }
-    const qsizetype at = out.size();
-    out.resize(at + bytes);
-    char *p = out.data() + at;
-    *p++ = '"';
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = units[i];
-        if (u < 0x80) {
-            *p++ = char(u);
-        } else if (u < 0x800) {
-            *p++ = char(0xC0 | (u >> 6));
-            *p++ = char(0x80 | (u & 0x3F));
-        } else {
-            *p++ = char(0xE0 | (u >> 12));
-            *p++ = char(0x80 | ((u >> 6) & 0x3F));
-            *p++ = char(0x80 | (u & 0x3F));
-        }
-    }
-    *p = '"';
+    if (any)
+        text += '\n';
+    text += shell.mid(openEnd);
+    return text;
 }
 
 namespace {
@@ -215,9 +199,8 @@ QByteArrayList sessionJsonPieces(
         madeTexts.push_back(given != made.constEnd() ? &*given : nullptr);
         if (madeTexts.back()) {
             // "    \"key\": ", followed by the caller's text.
-            QByteArray text("    ");
-            appendJsonString(text, key);
-            text += ": ";
+            QByteArray text = memberText(key, QJsonValue());
+            text.chop(4); // "null"
             texts.push_back(text);
             pieceRanges.emplace_back(firstPiece, firstPiece);
             continue;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
-#include <QStringView>
 
 class QThreadPool;
 
@@ -25,8 +25,14 @@ QJsonObject loadSession();
 // apart from the global pool, which tag reading and folder scans can keep busy for seconds.
 QThreadPool *saveThreads();
 
-// Appends the text as QJsonDocument writes a JSON string, quotes included.
-void appendJsonString(QByteArray &out, QStringView text);
+// The element lines of an array or object that is the value of a top-level member, as
+// QJsonDocument indents them in a session file, joined by ",\n" and without the lines that
+// open and close the value; empty for no elements. Slices made on several threads are joined
+// into the member's text by jsonMemberValue.
+QByteArray jsonElementLines(const QJsonValue &part);
+// A top-level member's value (an array, or else an object) as QJsonDocument writes it after
+// "key": , made of element lines in order.
+QByteArray jsonMemberValue(bool array, const QByteArrayList &elementLines);
 
 // Texts of top-level members that the caller made itself, by key: the member's value exactly as
 // QJsonDocument::toJson writes it after "key": in an indented document. The session still holds

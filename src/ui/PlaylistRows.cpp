@@ -508,87 +508,69 @@ SavedRows savedRows(const QTreeWidget *tree)
     for (int i = 0; i < n; ++i)
         rows[std::size_t(i)] = tree->topLevelItem(i);
 
-    // Each slice of rows is read and written as JSON text on its own thread: reading a row
-    // costs a cache miss per text, and building JSON values (a QJsonArray of four strings, then
-    // an insert into a large QJsonObject) cost about 3 µs a row, most of a save. The GUI
-    // thread waits, and nothing writes to a row meanwhile.
+    // Reading a row costs a cache miss per text, and building and writing its JSON values (a
+    // QJsonArray of four strings in an object, then its text) about 3 us, most of a save: both
+    // run in slices on the save threads, each slice written by QJsonDocument on its own and the
+    // slices' lines joined as one document would join them. The GUI thread waits, and nothing
+    // writes to a row meanwhile.
     struct Entry
     {
         QString id;
-        int row = 0;
-        qsizetype at = 0; // the row's tag cache entry in its slice's text
-        qsizetype size = 0;
+        const QTreeWidgetItem *row = nullptr;
     };
     struct Slice
     {
-        int first = 0;
-        int end = 0;
-        QByteArray playlist; // the slice's playlist lines, joined by ",\n"
-        QByteArray tags; // the slice's tag cache entries one after the other, in row order
+        std::size_t first = 0;
+        std::size_t end = 0;
+        QByteArray lines;
     };
-    constexpr int kSliceRows = 2048;
+    constexpr std::size_t kSliceRows = 2048;
+    const auto slicesOf = [](std::size_t count) {
+        std::vector<Slice> slices;
+        for (std::size_t first = 0; first < count; first += kSliceRows)
+            slices.push_back({ first, qMin(count, first + kSliceRows), {} });
+        return slices;
+    };
     std::vector<Entry> entries(static_cast<std::size_t>(n));
     std::vector<char> favourite(static_cast<std::size_t>(n), false);
     std::atomic<bool> surrogate { false };
-    std::vector<Slice> slices;
-    for (int first = 0; first < n; first += kSliceRows)
-        slices.push_back({ first, qMin(n, first + kSliceRows), {}, {} });
-    static const QByteArray kEntryIndent(8, ' ');
-    static const QByteArray kTextIndent = ",\n" + QByteArray(12, ' ');
-    QtConcurrent::blockingMap(saveThreads(), slices, [&](Slice &slice) {
-        QByteArray id;
-        for (int i = slice.first; i < slice.end; ++i) {
-            const QTreeWidgetItem *row = rows[std::size_t(i)];
-            Entry &entry = entries[std::size_t(i)];
-            entry.id = identity(row);
-            entry.row = i;
+    std::vector<Slice> playlist = slicesOf(entries.size());
+    QtConcurrent::blockingMap(saveThreads(), playlist, [&](Slice &slice) {
+        QJsonArray ids;
+        for (std::size_t i = slice.first; i < slice.end; ++i) {
+            Entry &entry = entries[i];
+            entry.row = rows[i];
+            entry.id = identity(entry.row);
             if (std::any_of(
                     entry.id.cbegin(), entry.id.cend(), [](QChar c) { return c.isSurrogate(); }))
                 surrogate.store(true, std::memory_order_relaxed);
-            favourite[std::size_t(i)] = isFavourite(row);
-            id.clear();
-            appendJsonString(id, entry.id);
-            if (i > slice.first)
-                slice.playlist += ",\n";
-            slice.playlist += kEntryIndent;
-            slice.playlist += id;
-            // `        "id": [` and the four texts one per line, as QJsonDocument indents them.
-            entry.at = slice.tags.size();
-            slice.tags += kEntryIndent;
-            slice.tags += id;
-            slice.tags += ": [\n            ";
-            appendJsonString(slice.tags, row->text(Title));
-            for (int column : { Artist, Album, Duration }) {
-                slice.tags += kTextIndent;
-                appendJsonString(slice.tags, row->text(column));
-            }
-            slice.tags += '\n';
-            slice.tags += kEntryIndent;
-            slice.tags += ']';
-            entry.size = slice.tags.size() - entry.at;
+            favourite[i] = isFavourite(entry.row);
+            ids.append(entry.id);
         }
+        slice.lines = jsonElementLines(ids);
     });
 
     SavedRows saved;
     saved.surrogateInIdentity = surrogate.load();
     saved.ids.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        saved.ids.append(entries[std::size_t(i)].id);
-        if (favourite[std::size_t(i)])
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        saved.ids.append(entries[i].id);
+        if (favourite[i])
             saved.favourites.append(saved.ids.constLast());
     }
-    // "[\n" + lines joined by ",\n" + "\n    ]"; an empty array is "[\n    ]".
-    saved.playlistText = "[\n";
-    for (const Slice &slice : slices) {
-        if (slice.first > 0)
-            saved.playlistText += ",\n";
-        saved.playlistText += slice.playlist;
-    }
-    saved.playlistText += n > 0 ? "\n    ]" : "    ]";
+    const auto joined = [](const std::vector<Slice> &slices, bool array) {
+        QByteArrayList lines;
+        lines.reserve(qsizetype(slices.size()));
+        for (const Slice &slice : slices)
+            lines.append(slice.lines);
+        return jsonMemberValue(array, lines);
+    };
+    saved.playlistText = joined(playlist, true);
 
     // The cache is an object: entries sorted by identity, the way QJsonObject orders its keys
     // (by UTF-16 code units), and for an identity on two rows only the later row's entry, as
-    // inserts in row order would leave it.
+    // inserts in row order would leave it. Each slice of sorted entries is an object of its own
+    // whose keys all sort before the next slice's, so its lines are the document's lines.
     parallelStableSort(
         entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.id < b.id; });
     std::vector<const Entry *> kept;
@@ -598,37 +580,18 @@ SavedRows savedRows(const QTreeWidget *tree)
             continue;
         kept.push_back(&entries[i]);
     }
-    // "{\n" + entries joined by ",\n" + "\n    }"; the entries are copied in on the threads.
-    std::vector<qsizetype> offsets(kept.size() + 1);
-    qsizetype size = 2;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        offsets[i] = size;
-        size += kept[i]->size + 2;
-    }
-    offsets[kept.size()] = size;
-    const QByteArray closing = kept.empty() ? "    }" : "\n    }";
-    QByteArray &text = saved.tagCacheText;
-    text.resize(size - (kept.empty() ? 0 : 2) + closing.size());
-    char *out = text.data();
-    std::memcpy(out, "{\n", 2);
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    for (std::size_t at = 0; at < kept.size(); at += kSliceRows)
-        ranges.emplace_back(at, qMin(kept.size(), at + kSliceRows));
-    const auto sliceOf
-        = [&slices](int row) -> const Slice & { return slices[std::size_t(row / kSliceRows)]; };
-    QtConcurrent::blockingMap(
-        saveThreads(), ranges, [&](const std::pair<std::size_t, std::size_t> &range) {
-            for (std::size_t i = range.first; i < range.second; ++i) {
-                const Entry *entry = kept[i];
-                char *to = out + offsets[i];
-                std::memcpy(
-                    to, sliceOf(entry->row).tags.constData() + entry->at, std::size_t(entry->size));
-                if (i + 1 < kept.size())
-                    std::memcpy(to + entry->size, ",\n", 2);
-            }
-        });
-    std::memcpy(
-        out + text.size() - closing.size(), closing.constData(), std::size_t(closing.size()));
+    std::vector<Slice> cache = slicesOf(kept.size());
+    QtConcurrent::blockingMap(saveThreads(), cache, [&kept](Slice &slice) {
+        QJsonObject part;
+        for (std::size_t i = slice.first; i < slice.end; ++i) {
+            const QTreeWidgetItem *row = kept[i]->row;
+            part.insert(kept[i]->id,
+                QJsonArray {
+                    row->text(Title), row->text(Artist), row->text(Album), row->text(Duration) });
+        }
+        slice.lines = jsonElementLines(part);
+    });
+    saved.tagCacheText = joined(cache, false);
     return saved;
 }
 

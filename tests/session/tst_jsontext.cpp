@@ -1,24 +1,12 @@
-// Session texts written without QJsonDocument must be the bytes it would write: strings
-// (every UTF-16 unit, escapes, surrogates) and members whose text the caller made.
+// Large session members are written in slices on several threads: the joined slices must be
+// the bytes QJsonDocument writes for the whole document, and a member whose text the caller
+// made must land in its place.
 #include "session/SessionStore.h"
 #include "TestHelpers.h"
 
 #include <QtTest>
 
 namespace {
-
-QByteArray documentString(const QString &text)
-{
-    const QByteArray json = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
-    return json.mid(1, json.size() - 2);
-}
-
-QByteArray appended(const QString &text)
-{
-    QByteArray out("x"); // appended to what is there
-    appendJsonString(out, text);
-    return out.mid(1);
-}
 
 // The value of a top-level member as an indented document writes it after "key": .
 QByteArray memberValueText(const QString &key, const QJsonValue &value)
@@ -35,43 +23,68 @@ class TestJsonText : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void everyUnitAlone();
-    void stringsAsQJsonDocumentWritesThem_data();
-    void stringsAsQJsonDocumentWritesThem();
+    void slicesJoinAsOneDocument_data();
+    void slicesJoinAsOneDocument();
     void madeMembersTakeTheirPlace_data();
     void madeMembersTakeTheirPlace();
 };
 
-void TestJsonText::everyUnitAlone()
+void TestJsonText::slicesJoinAsOneDocument_data()
 {
-    for (int unit = 0; unit <= 0xFFFF; ++unit) {
-        const QString text { QChar(char16_t(unit)) };
-        QCOMPARE(appended(text), documentString(text));
-        // And between plain letters, where a fast path could lose track of its length.
-        const QString inside = QStringLiteral("ab") + text + QStringLiteral("cd");
-        QCOMPARE(appended(inside), documentString(inside));
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<int>("sliceSize");
+    QJsonArray paths;
+    QJsonObject cache;
+    for (int i = 0; i < 40; ++i) {
+        paths.append(QStringLiteral("/music/%1 \"live\".mp3").arg(i));
+        cache.insert(QStringLiteral("/music/%1.mp3").arg(i, 2, 10, QChar('0')),
+            QJsonArray { QStringLiteral("Título\t%1").arg(i), "Artist", "",
+                QString("3:0" + QString::number(i % 10)) });
     }
+    const QString awkward
+        = QString(QString::fromUtf8("🎵 ") + QChar(0xD83C) + QStringLiteral("\x01\\ 東京"));
+    QTest::newRow("array in slices of 7") << QJsonValue(paths) << 7;
+    QTest::newRow("array in one slice") << QJsonValue(paths) << 100;
+    QTest::newRow("single element") << QJsonValue(QJsonArray { awkward }) << 1;
+    QTest::newRow("empty array") << QJsonValue(QJsonArray()) << 1;
+    QTest::newRow("object in slices of 9") << QJsonValue(cache) << 9;
+    QTest::newRow("object one entry per slice") << QJsonValue(cache) << 1;
+    QTest::newRow("object with awkward key")
+        << QJsonValue(QJsonObject { { awkward, QJsonArray { awkward, 1, true } } }) << 1;
+    QTest::newRow("empty object") << QJsonValue(QJsonObject()) << 1;
 }
 
-void TestJsonText::stringsAsQJsonDocumentWritesThem_data()
+void TestJsonText::slicesJoinAsOneDocument()
 {
-    QTest::addColumn<QString>("text");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("path") << QStringLiteral("/home/listener/Music/Artist 1/01 - Song.mp3");
-    QTest::newRow("quotes and backslashes") << QStringLiteral("Song \"live\" C:\\music\\");
-    QTest::newRow("controls") << QStringLiteral("tab\there\nnew line\r\x01\x1f end");
-    QTest::newRow("other scripts") << QStringLiteral("Beyoncé — Ὀδύσσεια 東京 ＡＢＣ");
-    QTest::newRow("surrogate pair") << QString::fromUtf8("🎵 Deseret 𐐀𐐨");
-    QTest::newRow("lone high surrogate") << (QStringLiteral("a") + QChar(0xD83C) + "b");
-    QTest::newRow("lone low surrogate") << (QStringLiteral("a") + QChar(0xDFB5));
-    QTest::newRow("reversed pair") << (QString(QChar(0xDFB5)) + QChar(0xD83C));
-    QTest::newRow("noncharacters") << (QString(QChar(0xFFFE)) + QChar(0xFFFF) + QChar(0xFDD0));
-}
+    QFETCH(QJsonValue, value);
+    QFETCH(int, sliceSize);
+    QByteArrayList lines;
+    if (value.isArray()) {
+        const QJsonArray all = value.toArray();
+        for (qsizetype at = 0; at < all.size(); at += sliceSize) {
+            QJsonArray part;
+            for (qsizetype i = at; i < qMin(all.size(), at + sliceSize); ++i)
+                part.append(all.at(i));
+            lines.append(jsonElementLines(part));
+        }
+    } else {
+        const QJsonObject all = value.toObject();
+        for (qsizetype at = 0; at < all.size(); at += sliceSize) {
+            QJsonObject part;
+            for (auto it = all.constBegin() + at;
+                 it != all.constBegin() + qMin(all.size(), at + sliceSize); ++it)
+                part.insert(it.key(), it.value());
+            lines.append(jsonElementLines(part));
+        }
+    }
+    lines.append(QByteArray()); // an empty slice adds nothing
+    const QByteArray text = jsonMemberValue(value.isArray(), lines);
+    QCOMPARE(text, memberValueText("metadata", value));
 
-void TestJsonText::stringsAsQJsonDocumentWritesThem()
-{
-    QFETCH(QString, text);
-    QCOMPARE(appended(text), documentString(text));
+    // And in a whole session, next to ordinary members.
+    QJsonObject session { { "schema", 1 }, { "accent", "#ef3048" }, { "metadata", value } };
+    const QByteArray document = QJsonDocument(session).toJson();
+    QCOMPARE(sessionJson(session, {}, { { "metadata", text } }), document);
 }
 
 void TestJsonText::madeMembersTakeTheirPlace_data()
