@@ -9,12 +9,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPicture>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTabBar>
 #include <QTimer>
 #include <QVariant>
 
@@ -22,16 +25,21 @@
 
 namespace {
 
-// Appends one field of a look key; the separator keeps neighbouring fields apart.
-void add(QString &key, const QString &field)
+// Folds one more value into a look key.
+template<typename T>
+void add(size_t &key, const T &value)
 {
-    key += field;
-    key += QChar(0x1f);
+    key = qHashMulti(key, value);
 }
 
-void add(QString &key, qint64 value)
+void add(size_t &key, const QRect &rect)
 {
-    add(key, QString::number(value));
+    key = qHashMulti(key, rect.x(), rect.y(), rect.width(), rect.height());
+}
+
+void add(size_t &key, const QSize &size)
+{
+    key = qHashMulti(key, size.width(), size.height());
 }
 
 } // namespace
@@ -51,82 +59,100 @@ bool PaintCache::isCacheable(const QWidget *widget)
     const std::type_info &type = typeid(*widget);
     return type == typeid(QLabel) || type == typeid(QPushButton) || type == typeid(SmoothButton)
         || type == typeid(QRadioButton) || type == typeid(QCheckBox) || type == typeid(QSlider)
-        || type == typeid(QComboBox) || type == typeid(StyledComboBox);
+        || type == typeid(QScrollBar) || type == typeid(QComboBox) || type == typeid(StyledComboBox)
+        || type == typeid(QTabBar) || type == typeid(QLineEdit);
 }
 
-QString PaintCache::lookKey(const QWidget *widget)
+size_t PaintCache::lookKey(const QWidget *widget)
 {
     if (!isCacheable(widget) || widget->underMouse() || widget->size().isEmpty())
-        return QString();
+        return 0;
 
-    QString key;
-    key.reserve(160);
-    add(key, QString::fromLatin1(widget->metaObject()->className()));
+    // Palette, font, style sheet and dynamic property changes (the sheet selects rules by
+    // properties such as navItem; SmoothButton reads controlAccent) arrive as events, which
+    // drop the picture; the rest of what a widget's look depends on is read here.
+    size_t key = 0;
     add(key, widget->objectName());
-    add(key, widget->width());
-    add(key, widget->height());
-    add(key, QString::number(widget->devicePixelRatioF()));
+    add(key, widget->size());
+    add(key, widget->devicePixelRatioF());
     add(key,
         (widget->isEnabled() ? 1 : 0) | (widget->hasFocus() ? 2 : 0)
-            | (widget->isActiveWindow() ? 4 : 0));
-    add(key, qint64(widget->palette().cacheKey()));
-    add(key, widget->font().key());
-    add(key, int(widget->layoutDirection()));
+            | (widget->isActiveWindow() ? 4 : 0) | (int(widget->layoutDirection()) << 3));
+    add(key, widget->palette().cacheKey());
     add(key, int(widget->foregroundRole()) * 64 + int(widget->backgroundRole()));
-    // The style sheet selects rules by dynamic properties (navItem, backgroundTile...), and
-    // SmoothButton reads its own (smoothBorder, controlAccent).
-    for (const QByteArray &name : widget->dynamicPropertyNames()) {
-        if (name.startsWith("_q_"))
-            continue;
-        add(key, QString::fromLatin1(name));
-        add(key, widget->property(name.constData()).toString());
-    }
 
     if (const auto *label = qobject_cast<const QLabel *>(widget)) {
         if (label->hasSelectedText() || label->movie() || !label->picture().isNull())
-            return QString();
+            return 0;
         add(key, label->text());
         add(key, label->pixmap().cacheKey());
-        add(key, int(label->textFormat()));
-        add(key, int(label->alignment()));
+        add(key, int(label->textFormat()) * 65536 + int(label->alignment()));
         add(key, (label->wordWrap() ? 1 : 0) | (label->hasScaledContents() ? 2 : 0));
-        add(key, label->margin());
-        add(key, label->indent());
-        const QRect contents = label->contentsRect();
-        add(key, contents.x() * 4096 + contents.y());
-        add(key, contents.width() * 4096 + contents.height());
+        add(key, label->margin() * 65536 + label->indent());
+        add(key, label->contentsRect());
         add(key, label->frameStyle() * 64 + label->lineWidth());
     } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
         add(key, button->text());
         add(key, button->icon().cacheKey());
-        add(key, button->iconSize().width() * 4096 + button->iconSize().height());
+        add(key, button->iconSize());
         int state = (button->isDown() ? 1 : 0) | (button->isChecked() ? 2 : 0)
             | (button->isCheckable() ? 4 : 0);
         if (const auto *push = qobject_cast<const QPushButton *>(widget)) {
             if (push->menu())
-                return QString();
+                return 0;
             state |= (push->isFlat() ? 8 : 0) | (push->isDefault() ? 16 : 0)
                 | (push->autoDefault() ? 32 : 0);
         }
         add(key, state);
-    } else if (const auto *slider = qobject_cast<const QSlider *>(widget)) {
+    } else if (const auto *slider = qobject_cast<const QAbstractSlider *>(widget)) {
+        // Sliders and scroll bars; the page step sets a scroll bar's handle length.
         add(key, slider->minimum());
         add(key, slider->maximum());
         add(key, slider->value());
         add(key, slider->sliderPosition());
+        add(key, slider->pageStep());
         add(key,
             int(slider->orientation()) | (slider->isSliderDown() ? 4 : 0)
                 | (slider->invertedAppearance() ? 8 : 0));
-        add(key, int(slider->tickPosition()) * 65536 + slider->tickInterval());
+        if (const auto *ticks = qobject_cast<const QSlider *>(widget))
+            add(key, int(ticks->tickPosition()) * 65536 + ticks->tickInterval());
     } else if (const auto *combo = qobject_cast<const QComboBox *>(widget)) {
         if (combo->isEditable() || (combo->view() && combo->view()->isVisible()))
-            return QString();
+            return 0;
         add(key, combo->currentIndex());
         add(key, combo->currentText());
         add(key, combo->itemIcon(combo->currentIndex()).cacheKey());
-        add(key, combo->iconSize().width() * 4096 + combo->iconSize().height());
+        add(key, combo->iconSize());
+    } else if (const auto *tabs = qobject_cast<const QTabBar *>(widget)) {
+        add(key, tabs->count());
+        add(key, tabs->currentIndex());
+        add(key,
+            int(tabs->shape()) | (tabs->documentMode() ? 64 : 0) | (tabs->drawBase() ? 128 : 0)
+                | (tabs->expanding() ? 256 : 0) | (int(tabs->elideMode()) << 9));
+        add(key, tabs->iconSize());
+        for (int i = 0; i < tabs->count(); ++i) {
+            // The rectangles follow the scroll offset when the tabs do not fit.
+            add(key, tabs->tabRect(i));
+            add(key, tabs->tabText(i));
+            add(key, tabs->tabIcon(i).cacheKey());
+            add(key, tabs->tabTextColor(i).rgba());
+            add(key, (tabs->isTabEnabled(i) ? 1 : 0) | (tabs->isTabVisible(i) ? 2 : 0));
+        }
+    } else if (const auto *edit = qobject_cast<const QLineEdit *>(widget)) {
+        // With the focus the cursor blinks; a selection is drawn.
+        if (edit->hasFocus() || edit->hasSelectedText())
+            return 0;
+        add(key, edit->text());
+        add(key, edit->displayText());
+        add(key, edit->placeholderText());
+        add(key, edit->cursorPosition());
+        add(key,
+            int(edit->echoMode()) | (edit->isReadOnly() ? 8 : 0) | (edit->hasFrame() ? 16 : 0)
+                | (int(edit->alignment()) << 5));
+        const QMargins margins = edit->textMargins();
+        add(key, QRect(margins.left(), margins.top(), margins.right(), margins.bottom()));
     }
-    return key;
+    return key == 0 ? 1 : key;
 }
 
 bool PaintCache::eventFilter(QObject *watched, QEvent *event)
@@ -138,8 +164,8 @@ bool PaintCache::eventFilter(QObject *watched, QEvent *event)
         auto *widget = static_cast<QWidget *>(watched);
         if (widget == m_rendering || !isCacheable(widget) || widget->window() != m_window)
             break;
-        const QString key = lookKey(widget);
-        if (key.isEmpty())
+        const size_t key = lookKey(widget);
+        if (key == 0)
             break;
         const auto it = m_entries.constFind(widget);
         if (it != m_entries.cend() && it->key == key) {
@@ -153,6 +179,7 @@ bool PaintCache::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::StyleChange:
+    case QEvent::DynamicPropertyChange:
     case QEvent::PaletteChange:
     case QEvent::FontChange:
     case QEvent::Polish:
@@ -185,8 +212,8 @@ void PaintCache::renderPending()
         QWidget *widget = pointer.data();
         if (!widget || !widget->isVisible())
             continue;
-        const QString key = lookKey(widget);
-        if (key.isEmpty())
+        const size_t key = lookKey(widget);
+        if (key == 0)
             continue;
         auto it = m_entries.find(widget);
         if (it != m_entries.end() && it->key == key)

@@ -1,18 +1,19 @@
 #pragma once
 
 // Keeps the last painting of the main window's standard widgets (labels, push buttons, radio
-// buttons, sliders, combo boxes) and repaints them by copying it. Drawn through the style
+// buttons, check boxes, sliders, scroll bars, combo boxes, tab bars and line edits without
+// the focus) and repaints them by copying it. Drawn through the style
 // sheet, these widgets were most of a full window repaint: every paint looks up the sheet's
 // rules, lays out and shapes the text again and draws antialiased rounded borders, while
 // between changes of text, value or state the picture is exactly the same.
 //
 // How it works: an application event filter sees each widget's paint event. When the
-// widget's look key (its class, size, scale, text, icon, value, state, palette, font, object
-// name and dynamic properties) matches the stored picture, the picture is copied and the
+// widget's look key (a hash of its size, scale, text, icon, value, state, palette and object
+// name) matches the stored picture, the picture is copied and the
 // widget's own painting is skipped. Otherwise the widget paints itself as usual and a new
 // picture is made just after, outside any paint event, with QWidget::render. A widget under
 // the mouse always paints itself (hover effects can depend on where in the widget the mouse
-// is), and a style, palette or font change drops the picture.
+// is), and a style, palette, font or dynamic property change drops the picture.
 
 #include <QHash>
 #include <QObject>
@@ -32,8 +33,9 @@ public:
 
     // Whether `widget`'s class is one whose painting depends only on what the look key holds.
     static bool isCacheable(const QWidget *widget);
-    // Everything `widget`'s picture depends on, as text; empty when it must paint itself.
-    static QString lookKey(const QWidget *widget);
+    // A hash of what `widget`'s picture depends on beyond what change events report; 0 when
+    // it must paint itself.
+    static size_t lookKey(const QWidget *widget);
 
     // For tests and benchmarks: paints served from a stored picture, paints the widget did
     // itself while it was cacheable, and pictures made.
@@ -48,7 +50,7 @@ protected:
 private:
     struct Entry
     {
-        QString key;
+        size_t key = 0;
         QPixmap picture;
     };
 

@@ -1,6 +1,6 @@
-// The stored paintings of labels, buttons, sliders and combo boxes: a repaint served from the
-// picture looks like the widget's own painting, and any change of text, value, state, style
-// or accent shows at once instead of a stale picture.
+// The stored paintings of labels, buttons, sliders, scroll bars, combo boxes, tab bars and
+// line edits: a repaint served from the picture looks like the widget's own painting, and
+// any change of text, value, state, style or accent shows at once instead of a stale picture.
 #include "ui/NoctyrStyle.h"
 #include "ui/PaintCache.h"
 #include "ui/SmoothButton.h"
@@ -11,9 +11,12 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTabBar>
 #include <QtTest>
 
 #include <functional>
@@ -34,6 +37,9 @@ struct Window
     QRadioButton *radio = nullptr;
     QCheckBox *check = nullptr;
     StyledComboBox *combo = nullptr;
+    QScrollBar *scrollBar = nullptr;
+    QTabBar *tabs = nullptr;
+    QLineEdit *edit = nullptr;
 
     Window()
     {
@@ -64,18 +70,30 @@ struct Window
         grid->addWidget(slider, 2, 0, 1, 2);
         grid->addWidget(radio, 3, 0);
         grid->addWidget(check, 3, 1);
+        scrollBar = new QScrollBar(Qt::Vertical);
+        scrollBar->setRange(0, 200);
+        scrollBar->setPageStep(50);
+        tabs = new QTabBar;
+        tabs->addTab(QStringLiteral("PLAYLIST"));
+        tabs->addTab(QStringLiteral("LYRICS"));
+        edit = new QLineEdit;
+        edit->setPlaceholderText(QStringLiteral("Search playlist..."));
         grid->addWidget(combo, 4, 0, 1, 2);
+        grid->addWidget(scrollBar, 0, 2, 6, 1);
+        grid->addWidget(tabs, 5, 0);
+        grid->addWidget(edit, 5, 1);
         Theme::applyAccentTo(window.get(), Theme::defaultAccent());
         QPalette palette = window->palette();
         palette.setColor(QPalette::Window, QColor(0x40, 0x18, 0x22));
         window->setPalette(palette);
-        window->resize(360, 260);
+        window->resize(420, 300);
         window->show();
     }
 
     QList<QWidget *> served() const
     {
-        return { label, richLabel, button, smooth, slider, radio, check, combo };
+        return { label, richLabel, button, smooth, slider, radio, check, combo, scrollBar, tabs,
+            edit };
     }
 };
 
@@ -151,6 +169,20 @@ private Q_SLOTS:
         QTest::newRow("radio checked") << Change([](Window &w) { w.radio->setChecked(true); });
         QTest::newRow("check box checked") << Change([](Window &w) { w.check->setChecked(true); });
         QTest::newRow("combo item") << Change([](Window &w) { w.combo->setCurrentIndex(1); });
+        QTest::newRow("scroll bar value") << Change([](Window &w) { w.scrollBar->setValue(150); });
+        QTest::newRow("scroll bar page")
+            << Change([](Window &w) { w.scrollBar->setPageStep(150); });
+        QTest::newRow("current tab") << Change([](Window &w) { w.tabs->setCurrentIndex(1); });
+        QTest::newRow("tab text") << Change(
+            [](Window &w) { w.tabs->setTabText(1, QStringLiteral("INFO")); });
+        QTest::newRow("line edit text")
+            << Change([](Window &w) { w.edit->setText(QStringLiteral("advance")); });
+        QTest::newRow("property selector") << Change([](Window &w) {
+            // The sheet's QPushButton[navItem="true"] rule, applied as the window does.
+            w.button->setProperty("navItem", true);
+            w.button->style()->unpolish(w.button);
+            w.button->style()->polish(w.button);
+        });
         QTest::newRow("disabled") << Change([](Window &w) {
             for (QWidget *widget : w.served())
                 widget->setEnabled(false);
@@ -200,11 +232,17 @@ private Q_SLOTS:
 
         // Under the mouse: hover looks can depend on where the mouse is in the widget.
         w.button->setAttribute(Qt::WA_UnderMouse, true);
-        QVERIFY(PaintCache::lookKey(w.button).isEmpty());
+        QCOMPARE(PaintCache::lookKey(w.button), size_t(0));
         // Selected label text, and subclasses whose painting the key does not describe.
         w.label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         w.label->setSelection(0, 3);
-        QVERIFY(PaintCache::lookKey(w.label).isEmpty());
+        QCOMPARE(PaintCache::lookKey(w.label), size_t(0));
+        // A line edit with the focus: its cursor blinks.
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        w.edit->setFocus();
+        QVERIFY(w.edit->hasFocus());
+        QCOMPARE(PaintCache::lookKey(w.edit), size_t(0));
         class OwnLabel : public QLabel
         {
         };
