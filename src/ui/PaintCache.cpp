@@ -48,6 +48,9 @@ PaintCache::PaintCache(QWidget *window)
     : QObject(window)
     , m_window(window)
 {
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kRenderDelayMs);
+    connect(&m_timer, &QTimer::timeout, this, &PaintCache::renderPending);
     qApp->installEventFilter(this);
 }
 
@@ -196,17 +199,16 @@ bool PaintCache::eventFilter(QObject *watched, QEvent *event)
 
 void PaintCache::schedule(QWidget *widget)
 {
-    m_pending.append(widget);
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    // After the paint: a widget cannot be rendered into a picture inside its own paint event.
-    QTimer::singleShot(0, this, &PaintCache::renderPending);
+    if (!m_pending.contains(widget))
+        m_pending.append(widget);
+    // After the paint (a widget cannot be rendered into a picture inside its own paint
+    // event), and once the widgets have kept still for a moment: while a window is being
+    // resized every step would otherwise paint each widget twice.
+    m_timer.start();
 }
 
 void PaintCache::renderPending()
 {
-    m_scheduled = false;
     const QList<QPointer<QWidget>> pending = std::exchange(m_pending, {});
     for (const QPointer<QWidget> &pointer : pending) {
         QWidget *widget = pointer.data();

@@ -11,7 +11,7 @@
 // widget's look key (a hash of its size, scale, text, icon, value, state, palette and object
 // name) matches the stored picture, the picture is copied and the
 // widget's own painting is skipped. Otherwise the widget paints itself as usual and a new
-// picture is made just after, outside any paint event, with QWidget::render. A widget under
+// picture is made shortly after, outside any paint event, with QWidget::render. A widget under
 // the mouse always paints itself (hover effects can depend on where in the widget the mouse
 // is), and a style, palette, font or dynamic property change drops the picture.
 
@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 class QWidget;
 
@@ -36,6 +37,9 @@ public:
     // A hash of what `widget`'s picture depends on beyond what change events report; 0 when
     // it must paint itself.
     static size_t lookKey(const QWidget *widget);
+
+    // How long after a widget painted itself its new picture is made.
+    static constexpr int kRenderDelayMs = 50;
 
     // For tests and benchmarks: paints served from a stored picture, paints the widget did
     // itself while it was cacheable, and pictures made.
@@ -61,7 +65,7 @@ private:
     QWidget *m_window;
     QHash<const QObject *, Entry> m_entries;
     QList<QPointer<QWidget>> m_pending;
-    bool m_scheduled = false;
+    QTimer m_timer;
     // The widget being rendered into its picture: its paint events pass through.
     const QWidget *m_rendering = nullptr;
     int m_hits = 0;

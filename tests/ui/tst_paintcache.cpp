@@ -125,7 +125,7 @@ constexpr int kRounding = 2;
 void settle(QWidget *window)
 {
     window->grab();
-    QCoreApplication::processEvents();
+    QTest::qWait(3 * PaintCache::kRenderDelayMs);
 }
 
 } // namespace
@@ -219,8 +219,7 @@ private Q_SLOTS:
         const QImage expected = reference.window->grab().toImage();
         QVERIFY2(largestDifference(before, expected) > kRounding, "the change is not visible");
         QVERIFY(largestDifference(cached.window->grab().toImage(), expected) <= kRounding);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        QTest::qWait(3 * PaintCache::kRenderDelayMs);
         QVERIFY(largestDifference(cached.window->grab().toImage(), expected) <= kRounding);
     }
 
