@@ -79,12 +79,14 @@ int main(int argc, char **argv)
     installAppStyle(app);
     QString shot;
     bool profile = false; // "--profile": only full renders at 1680x945, for running under perf
+    bool profileResize = false; // "--profile-resize": only resize steps, for running under perf
     QSize shotSize(1680, 945); // "--shot-size=WxH": the window size of the --shot picture
     bool classes = false; // "--classes": what each kind of widget costs alone, summed
     for (const QString &arg : app.arguments().mid(1)) {
         if (arg.startsWith(QStringLiteral("--shot=")))
             shot = arg.mid(7);
         profile = profile || arg == QStringLiteral("--profile");
+        profileResize = profileResize || arg == QStringLiteral("--profile-resize");
         classes = classes || arg == QStringLiteral("--classes");
         if (arg.startsWith(QStringLiteral("--shot-size="))) {
             const QStringList wh = arg.mid(12).split(QLatin1Char('x'));
@@ -110,6 +112,16 @@ int main(int argc, char **argv)
     // A fixed position, so that pictures taken by two builds show the same time and slider.
     window.backend()->seek(1500);
     runFor(700);
+    if (profileResize) {
+        QPixmap target(window.size());
+        for (int i = 1; i <= 60; ++i) {
+            window.resize(1680 + 4 * i, 945 + 2 * i);
+            QCoreApplication::processEvents();
+            window.render(&target);
+        }
+        window.backend()->stop();
+        return 0;
+    }
     if (profile) {
         QPixmap target(window.size());
         for (int i = 0; i < 400; ++i)

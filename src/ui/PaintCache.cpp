@@ -68,7 +68,10 @@ bool PaintCache::isCacheable(const QWidget *widget)
 
 size_t PaintCache::lookKey(const QWidget *widget)
 {
-    if (!isCacheable(widget) || widget->underMouse() || widget->size().isEmpty())
+    // While a mouse button is down a slider or scroll bar can show a pressed part the key
+    // does not describe (the mouse may have left the widget while dragging).
+    if (!isCacheable(widget) || widget->underMouse() || widget->size().isEmpty()
+        || QGuiApplication::mouseButtons() != Qt::NoButton)
         return 0;
 
     // Palette, font, style sheet and dynamic property changes (the sheet selects rules by
@@ -85,7 +88,9 @@ size_t PaintCache::lookKey(const QWidget *widget)
     add(key, int(widget->foregroundRole()) * 64 + int(widget->backgroundRole()));
 
     if (const auto *label = qobject_cast<const QLabel *>(widget)) {
-        if (label->hasSelectedText() || label->movie() || !label->picture().isNull())
+        // With the focus, a label's links can be stepped through by keyboard.
+        if (label->hasSelectedText() || label->movie() || !label->picture().isNull()
+            || label->hasFocus())
             return 0;
         add(key, label->text());
         add(key, label->pixmap().cacheKey());

@@ -250,6 +250,13 @@ private Q_SLOTS:
         QVERIFY(PaintCache::isCacheable(&plain));
         QVERIFY(!PaintCache::isCacheable(&own));
 
+        // While a mouse button is down (a drag may have left the pressed slider).
+        QVERIFY(PaintCache::lookKey(w.check) != 0);
+        QTest::mousePress(w.slider, Qt::LeftButton);
+        QCOMPARE(PaintCache::lookKey(w.check), size_t(0));
+        QTest::mouseRelease(w.slider, Qt::LeftButton);
+        QVERIFY(PaintCache::lookKey(w.check) != 0);
+
         // A widget of another window.
         Window other;
         QVERIFY(QTest::qWaitForWindowExposed(other.window.get()));
