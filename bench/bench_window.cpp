@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -207,7 +208,19 @@ int main(int argc, char **argv)
     if (!shot.isEmpty()) {
         window.resize(shotSize);
         runFor(300);
-        window.grab().save(shot);
+        // On a display, what the screen shows (the window's own painting, flushed); offscreen
+        // a rendering of the window.
+        QPixmap picture;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            window.move(0, 0);
+            window.update();
+            runFor(500);
+            picture = window.screen()->grabWindow(
+                0, window.x(), window.y(), window.width(), window.height());
+        } else {
+            picture = window.grab();
+        }
+        picture.save(shot);
     }
     window.backend()->stop();
     runFor(200);
