@@ -201,10 +201,7 @@ void Backdrop::paintEvent(QPaintEvent *event)
         return;
     }
     // Only the exposed part: a repaint of one card need not copy the whole window.
-    const QRect exposed = event->rect();
-    const qreal ratio = picture.devicePixelRatio();
-    painter.drawPixmap(
-        exposed, picture, QRectF(exposed.topLeft() * ratio, exposed.size() * ratio).toRect());
+    drawCard(&painter, picture, event->region());
 }
 
 void paintGlass(QPainter *painter, QWidget *widget, const QPainterPath &clipPath)
@@ -291,11 +288,24 @@ CardCanvas newCardCanvas(QWidget *widget, qreal ratio)
     return canvas;
 }
 
-void drawCard(QPainter *painter, const QPixmap &card, const QRect &exposed)
+void drawCard(QPainter *painter, const QPixmap &card, const QRegion &exposed)
 {
+    // One copy per rectangle of the exposed region, each clipped to its own rectangle. With a
+    // clip made of several rectangles (the widget minus the opaque cards over it) the raster
+    // engine blends span by span, handing large copies to its worker threads; with a plain
+    // rectangle clip the copy is a straight row-by-row blit.
     const qreal ratio = card.devicePixelRatio();
-    painter->drawPixmap(exposed, card,
-        QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio).toRect());
+    const bool clipped = painter->hasClipping();
+    const QRegion clip = clipped ? painter->clipRegion() : QRegion();
+    for (const QRect &rect : exposed) {
+        painter->setClipRect(rect);
+        painter->drawPixmap(rect, card,
+            QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toRect());
+    }
+    if (clipped)
+        painter->setClipRegion(clip);
+    else
+        painter->setClipping(false);
 }
 
 void refreshMovedCard(QWidget *card)

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPixmap>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -97,5 +98,6 @@ CardCanvas newCardCanvas(QWidget *widget, qreal ratio);
 // so the card and every such card inside it repaint.
 void refreshMovedCard(QWidget *card);
 
-// Draws the part of a card's rendering under `exposed` (widget coordinates).
-void drawCard(QPainter *painter, const QPixmap &card, const QRect &exposed);
+// Draws the part of a card's rendering (or of any widget-sized picture) under `exposed`
+// (widget coordinates).
+void drawCard(QPainter *painter, const QPixmap &card, const QRegion &exposed);

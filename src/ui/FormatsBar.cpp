@@ -136,7 +136,7 @@ void FormatsBar::paintEvent(QPaintEvent *event)
         painter.drawRoundedRect(r.adjusted(3, 3, -3, -3), 9, 9);
     }
     QPainter painter(this);
-    drawCard(&painter, m_fill, event->rect());
+    drawCard(&painter, m_fill, event->region());
 }
 
 void FormatsBar::moveEvent(QMoveEvent *event)

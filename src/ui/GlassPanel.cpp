@@ -103,7 +103,7 @@ void GlassPanel::paintEvent(QPaintEvent *event)
         return;
     const QPixmap fill = fillFor(devicePixelRatioF());
     QPainter painter(this);
-    drawCard(&painter, fill, event->rect());
+    drawCard(&painter, fill, event->region());
 }
 
 void GlassPanel::moveEvent(QMoveEvent *event)

@@ -19,6 +19,7 @@
 #include "ui/EqualizerCard.h"
 #include "ui/FormatsBar.h"
 #include "ui/NowPlayingCard.h"
+#include "ui/PaintCache.h"
 #include "ui/PlaylistCard.h"
 #include "ui/PlaylistDelegate.h"
 #include "ui/SidebarPanel.h"
@@ -195,6 +196,7 @@ MainWindow::MainWindow(const QStringList &extraEngineArgs, const QString &sessio
     QPixmapCache::setCacheLimit(65536);
 
     build();
+    m_paintCache = new PaintCache(this);
     connectControls();
     installShortcuts();
     restoreSession();

@@ -15,6 +15,7 @@ class LibraryBrowser;
 class LyricsCard;
 class IMediaBackend;
 class NowPlayingCard;
+class PaintCache;
 class PlaylistCard;
 class QMenu;
 class QNetworkAccessManager;
@@ -76,6 +77,8 @@ public:
     QString sessionFilePath() const { return m_sessionPath; }
     QString accent() const { return m_accent; }
     IMediaBackend *backend() const { return m_backend; }
+    // The stored paintings of the window's labels, buttons and sliders (for tests and benchmarks).
+    PaintCache *paintCache() const { return m_paintCache; }
     NowPlayingCard *nowPlayingCard() const { return m_nowPlaying; }
     PlaylistCard *playlistCard() const { return m_playlistCard; }
     LyricsCard *lyricsCard() const { return m_lyrics; }
@@ -134,6 +137,7 @@ private:
     QString m_accent = QStringLiteral("#ef3048");
 
     Backdrop *m_backdrop = nullptr;
+    PaintCache *m_paintCache = nullptr;
     WindowHeader *m_header = nullptr;
     SidebarPanel *m_sidebar = nullptr;
     NowPlayingCard *m_nowPlaying = nullptr;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace {
 
@@ -56,43 +57,73 @@ void PlaylistDelegate::paint(
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
+    // The cell's foreground (icon, elided text, heart) is drawn once into a
+    // picture kept in the pixmap cache: eliding and laying out the text of every visible
+    // cell on each repaint was most of the playlist's painting time.
     const bool selected = option.state & QStyle::State_Selected;
+    const bool enabled = option.state & QStyle::State_Enabled;
+    const bool favourite
+        = index.column() == 1 && index.siblingAtColumn(0).data(kFavouriteRole).toBool();
+    const QColor accent
+        = (favourite || (index.column() == 0 && selected)) ? selectionAccent(widget) : QColor();
+    const QColor pen
+        = selected ? QColor(QStringLiteral("#f2e9e7")) : option.palette.color(QPalette::Text);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
     const QRect cell = option.rect;
-    painter->save();
-    painter->setClipRect(cell);
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(
-        selected ? QColor(QStringLiteral("#f2e9e7")) : option.palette.color(QPalette::Text));
-    QRect textRect = cell.adjusted(index.column() == 0 ? 12 : 10, 0, -10, 0);
-
-    if (index.column() == 1) {
-        const QRect iconRect(
-            textRect.left(), cell.top() + (cell.height() - kIconSize) / 2, kIconSize, kIconSize);
-        if (!icon.isNull()) {
-            const bool enabled = option.state & QStyle::State_Enabled;
-            icon.paint(
-                painter, iconRect, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+    // The text is elided with the option's font and drawn with the painter's, as before.
+    const QFont font = painter->font();
+    const QString key = QStringLiteral("playlistCell|%1|%2x%3|%4|%5|%6|%7|%8|%9|%10|")
+                            .arg(index.column())
+                            .arg(cell.width())
+                            .arg(cell.height())
+                            .arg((selected ? 1 : 0) | (enabled ? 2 : 0) | (favourite ? 4 : 0))
+                            .arg(accent.rgba())
+                            .arg(pen.rgba())
+                            .arg(ratio)
+                            .arg(icon.cacheKey())
+                            .arg(option.font.key(), font.key())
+        + text;
+    QPixmap foreground;
+    if (!QPixmapCache::find(key, &foreground)) {
+        foreground = QPixmap((QSizeF(cell.size()) * ratio).toSize());
+        foreground.setDevicePixelRatio(ratio);
+        foreground.fill(Qt::transparent);
+        QPainter p(&foreground);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(pen);
+        p.setFont(font);
+        const QRect local(QPoint(0, 0), cell.size());
+        QRect textRect = local.adjusted(index.column() == 0 ? 12 : 10, 0, -10, 0);
+        if (index.column() == 1) {
+            const QRect iconRect(
+                textRect.left(), (local.height() - kIconSize) / 2, kIconSize, kIconSize);
+            if (!icon.isNull())
+                icon.paint(
+                    &p, iconRect, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+            textRect.setLeft(textRect.left() + kIconGap);
+            if (favourite) {
+                // Flush with the cell's right edge: x = right − 15 with a 16 px square.
+                const QRect heartRect(
+                    local.right() - 15, (local.height() - kIconSize) / 2, kIconSize, kIconSize);
+                Icons::icon(QStringLiteral("heart-filled"), accent).paint(&p, heartRect);
+            }
+            textRect.setRight(textRect.right() - kIconGap);
         }
-        textRect.setLeft(textRect.left() + kIconGap);
-        const bool favourite = index.siblingAtColumn(0).data(kFavouriteRole).toBool();
-        if (favourite) {
-            // Flush with the cell's right edge: x = right − 15 with a 16 px square.
-            const QRect heartRect(cell.right() - 15, cell.top() + (cell.height() - kIconSize) / 2,
-                kIconSize, kIconSize);
-            Icons::icon(QStringLiteral("heart-filled"), selectionAccent(widget))
-                .paint(painter, heartRect);
-        }
-        textRect.setRight(textRect.right() - kIconGap);
+        const QString elided
+            = option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width());
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, elided);
+        p.end();
+        QPixmapCache::insert(key, foreground);
     }
-
-    const QString elided = option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width());
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, elided);
+    painter->drawPixmap(cell.topLeft(), foreground);
 
     if (index.column() == 0 && selected) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(selectionAccent(widget));
+        painter->setBrush(accent);
         painter->drawRoundedRect(
             QRectF(cell.left() + 1, cell.top() + 3, 2, cell.height() - 6), 1, 1);
+        painter->restore();
     }
-    painter->restore();
 }

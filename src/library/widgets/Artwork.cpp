@@ -52,6 +52,7 @@ void Artwork::dropScaled()
 {
     m_scaled = QPixmap();
     m_scaledSize = QSize();
+    m_rendering = QPixmap();
 }
 
 void Artwork::setSource(const QString &path)
@@ -117,10 +118,28 @@ void Artwork::setMediaSource(const QString &mediaPath, const QString &fallbackIm
 
 void Artwork::paintEvent(QPaintEvent *)
 {
-    const int side = std::min(width(), height());
-    if (side <= 0)
+    if (std::min(width(), height()) <= 0)
         return;
+    const qreal ratio = devicePixelRatioF();
+    const QPixmap &shown = m_picture.isNull() ? defaultPicture() : m_picture;
+    const qint64 picture = m_picture.isNull() ? -shown.cacheKey() - 1 : shown.cacheKey();
+    if (m_rendering.isNull() || m_renderingSize != size()
+        || !qFuzzyCompare(m_rendering.devicePixelRatio(), ratio) || m_renderingPicture != picture) {
+        m_rendering = QPixmap((QSizeF(size()) * ratio).toSize());
+        m_rendering.setDevicePixelRatio(ratio);
+        m_rendering.fill(Qt::transparent);
+        m_renderingSize = size();
+        m_renderingPicture = picture;
+        QPainter target(&m_rendering);
+        paintArtwork(target);
+    }
     QPainter painter(this);
+    painter.drawPixmap(0, 0, m_rendering);
+}
+
+void Artwork::paintArtwork(QPainter &painter)
+{
+    const int side = std::min(width(), height());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF square((width() - side) / 2, (height() - side) / 2, side, side);

@@ -21,6 +21,8 @@
 // the device pixel ratio changes.
 //
 // The owner sets the size; the main window gives it a minimum of 245 x 245.
+class QPainter;
+
 class Artwork : public QWidget
 {
     Q_OBJECT
@@ -53,6 +55,7 @@ protected:
 
 private:
     void dropScaled();
+    void paintArtwork(QPainter &painter);
 
     QString m_source;
     QString m_cacheKey;
@@ -60,4 +63,10 @@ private:
     QPixmap m_scaled;
     QSize m_scaledSize;
     double m_scaledRatio = 0.0;
+    // The whole painting (picture cut to the rounded square, shade and caption), made again
+    // when the size, scale or picture changes: a repaint is then one plain copy instead of
+    // a blend through an antialiased clip path.
+    QPixmap m_rendering;
+    QSize m_renderingSize;
+    qint64 m_renderingPicture = 0;
 };
