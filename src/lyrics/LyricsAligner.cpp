@@ -3,6 +3,7 @@
 #include "lyrics/Pcm16kDecoder.h"
 #include "lyrics/SpeechRecognizer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -52,6 +53,16 @@ struct LyricsWord
 };
 
 constexpr quint8 kDiagonal = 0, kUp = 1, kLeft = 2;
+
+// The lyrics' own words for the local recogniser, or an empty vocabulary (the general model)
+// when its dictionary cannot be read.
+LyricsVocabulary vocabularyFor(const QStringList &lines)
+{
+    QFile file(findSpeechDictionary(findSpeechRecognizer()));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return lyricsVocabulary(lines, QString::fromUtf8(file.readAll()));
+}
 
 } // namespace
 
@@ -379,11 +390,11 @@ LyricsData alignLyrics(const QString &knownText, const QString &path, qint64 dur
     if (anyWord && !segments.isEmpty() && QFileInfo(vocalFile).isFile()
         && !findSpeechRecognizer().isEmpty()) {
         control.report(QStringLiteral("timing lyrics to the vocals\u2026"));
-        const QList<WhisperWord> words
-            = wordsInVocalSegments(recognizeSpeechWords(vocalFile,
-                                       planSpeechChunks(segments, audioMs, speechWorkerCount()),
-                                       speechRecognitionBoundMs(audioMs), control),
-                segments);
+        const QList<WhisperWord> words = wordsInVocalSegments(
+            recognizeSpeechWords(vocalFile,
+                planSpeechChunks(segments, audioMs, speechWorkerCount()),
+                speechRecognitionBoundMs(audioMs), control, vocabularyFor(lines)),
+            segments);
         if (control.isCancelled())
             return {};
         if (!words.isEmpty()) {
