@@ -3,6 +3,9 @@
 // known line starts. Prints figures; asserts nothing.
 //
 //   build/bench/bench_transcribe            (needs flite, sox and pocketsphinx_continuous)
+//     --stages      also where the time of the known-lyrics path goes, stage by stage
+//     --long-only   only the wall times of the long song (and its stages)
+//     --keep DIR    leave the generated songs and their line times in DIR
 #include "app/AppIdentity.h"
 #include "lyrics/LyricsAligner.h"
 #include "lyrics/Pcm16kDecoder.h"
@@ -22,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -314,6 +318,74 @@ bool pinToCores(int cores)
     return sched_setaffinity(0, sizeof(set), &set) == 0;
 }
 
+// Reads the recogniser's dictionary and builds the vocabulary of `lines`.
+LyricsVocabulary vocabularyOf(const QStringList &lines)
+{
+    QFile dictionary(findSpeechDictionary(findSpeechRecognizer()));
+    dictionary.open(QIODevice::ReadOnly);
+    return lyricsVocabulary(lines, QString::fromUtf8(dictionary.readAll()));
+}
+
+// Sung words heard in their order (longest common subsequence), and all words heard.
+struct WordCounts
+{
+    qint64 sung = 0, heard = 0, inOrder = 0;
+};
+
+WordCounts countWords(const Song &song, const QList<WhisperWord> &heard)
+{
+    QStringList sung;
+    for (const TrueLine &l : song.lines) {
+        for (const QString &w : l.text.split(u' '))
+            sung << normalizeWord(w);
+    }
+    std::vector<std::vector<int>> lcs(sung.size() + 1, std::vector<int>(heard.size() + 1, 0));
+    for (qsizetype i = 1; i <= sung.size(); ++i) {
+        for (qsizetype j = 1; j <= heard.size(); ++j) {
+            lcs[i][j] = sung[i - 1] == heard[j - 1].norm ? lcs[i - 1][j - 1] + 1
+                                                         : std::max(lcs[i - 1][j], lcs[i][j - 1]);
+        }
+    }
+    return { sung.size(), heard.size(), lcs[sung.size()][heard.size()] };
+}
+
+// How well each model hears the words of the songs: recall = sung words heard in order,
+// precision = heard words that fit the sung order.
+void printWordQuality(const QList<Song> &songs)
+{
+    WordCounts general, lyrics;
+    for (const Song &song : songs) {
+        QList<qint16> samples;
+        decodeToPcm16k(song.path, samples);
+        QTemporaryDir dir;
+        const QString vocal = dir.filePath(QStringLiteral("vocal16k.wav"));
+        const QList<VocalSegment> segments = analyzeVocals(samples, vocal);
+        const qint64 audioMs = qint64(samples.size() / 2) * 1000 / kPcmSampleRate;
+        const QList<SpeechChunk> chunks = planSpeechChunks(segments, audioMs, speechWorkerCount());
+        for (int k = 0; k < 2; ++k) {
+            const LyricsVocabulary vocabulary
+                = k == 0 ? LyricsVocabulary {} : vocabularyOf(lyricsLinesOf(song.knownText()));
+            const WordCounts c = countWords(song,
+                wordsInVocalSegments(recognizeSpeechWords(vocal, chunks,
+                                         speechRecognitionBoundMs(audioMs), {}, vocabulary),
+                    segments));
+            WordCounts &total = k == 0 ? general : lyrics;
+            total.sung += c.sung;
+            total.heard += c.heard;
+            total.inOrder += c.inOrder;
+        }
+    }
+    std::printf("\nWords heard by pocketsphinx, all songs (%lld words sung):\n", general.sung);
+    std::printf("%-40s %7s %9s\n", "model", "recall", "precision");
+    for (int k = 0; k < 2; ++k) {
+        const WordCounts &c = k == 0 ? general : lyrics;
+        std::printf("%-40s %6.1f%% %8.1f%%\n",
+            k == 0 ? "general English model" : "the lyrics' own words",
+            100.0 * double(c.inOrder) / double(std::max<qint64>(1, c.sung)),
+            100.0 * double(c.inOrder) / double(std::max<qint64>(1, c.heard)));
+    }
+}
+
 // Where the wall time of the known-lyrics path goes for one song on `cores` cores.
 void printStages(const Song &song, int cores)
 {
@@ -329,11 +401,8 @@ void printStages(const Song &song, int cores)
     const qint64 audioMs = qint64(samples.size() / 2) * 1000 / kPcmSampleRate;
     samples.clear();
     const qint64 analyzeMs = clock.restart();
-    QFile dictionary(findSpeechDictionary(findSpeechRecognizer()));
-    dictionary.open(QIODevice::ReadOnly);
     const QStringList lines = lyricsLinesOf(song.knownText());
-    const LyricsVocabulary vocabulary
-        = lyricsVocabulary(lines, QString::fromUtf8(dictionary.readAll()));
+    const LyricsVocabulary vocabulary = vocabularyOf(lines);
     const qint64 vocabularyMs = clock.restart();
     const QList<SpeechChunk> chunks = planSpeechChunks(segments, audioMs, speechWorkerCount());
     const QList<WhisperWord> words = wordsInVocalSegments(
@@ -431,6 +500,8 @@ int main(int argc, char **argv)
         std::printf("%-40s %6.2f %6.2f %6.2f %6.2f  %s\n", pathName(p), s.mean / 1000,
             s.median / 1000, s.p90 / 1000, s.worst / 1000, qPrintable(sources.join(", ")));
     }
+    if (accuracy)
+        printWordQuality(songs);
 
     Song longSong;
     if (!makeSong(songDir, QStringLiteral("long"), 48, 100, 1500, 7, longSong))
