@@ -48,24 +48,41 @@ QStringView headWord(QStringView line)
     return word;
 }
 
+// "'night'" as "night": quotes around a word. "'cause" and "'bout" are in the dictionary with
+// their apostrophe, so this form is only the second choice.
+QString withoutOuterApostrophes(QString token)
+{
+    while (token.startsWith(u'\''))
+        token.remove(0, 1);
+    while (token.endsWith(u'\''))
+        token.chop(1);
+    return token;
+}
+
 } // namespace
 
 QStringList dictionaryTokens(const QString &piece)
 {
     QStringList tokens;
     QString current;
+    bool spelled = false; // a letter or digit, not only apostrophes
+    auto finish = [&] {
+        if (spelled)
+            tokens.append(current);
+        current.clear();
+        spelled = false;
+    };
     for (QChar c : piece) {
         if (c == u'\u2019' || c == u'\u2018')
             c = u'\'';
         if (c.isLetterOrNumber() || c == u'\'') {
             current.append(c.toLower());
-        } else if (!current.isEmpty()) {
-            tokens.append(current);
-            current.clear();
+            spelled = spelled || c != u'\'';
+        } else {
+            finish();
         }
     }
-    if (!current.isEmpty())
-        tokens.append(current);
+    finish();
     return tokens;
 }
 
@@ -82,15 +99,7 @@ LyricsVocabulary lyricsVocabulary(const QStringList &lines, const QString &pronu
             for (const QString &t : dictionaryTokens(piece)) {
                 tokens.append(t);
                 wanted.insert(t);
-                // "'cause" and "'bout" are in the dictionary with their apostrophe, a quoted
-                // "'night'" only without.
-                QString bare = t;
-                while (bare.startsWith(u'\''))
-                    bare.remove(0, 1);
-                while (bare.endsWith(u'\''))
-                    bare.chop(1);
-                if (!bare.isEmpty())
-                    wanted.insert(bare);
+                wanted.insert(withoutOuterApostrophes(t));
             }
         }
         tokenLines.append(tokens);
@@ -112,13 +121,7 @@ LyricsVocabulary lyricsVocabulary(const QStringList &lines, const QString &pronu
         std::vector<int> sentence;
         for (const QString &t : tokens) {
             ++v.lyricsWords;
-            QString word = t;
-            if (!entries.contains(word)) {
-                while (word.startsWith(u'\''))
-                    word.remove(0, 1);
-                while (word.endsWith(u'\''))
-                    word.chop(1);
-            }
+            const QString word = entries.contains(t) ? t : withoutOuterApostrophes(t);
             if (!entries.contains(word))
                 continue;
             ++v.knownWords;

@@ -95,6 +95,7 @@ void TestLyricsVocabulary::tokens_data()
     QTest::newRow("leading apostrophe kept") << "'Cause" << QStringList { "'cause" };
     QTest::newRow("digits") << "19th" << QStringList { "19th" };
     QTest::newRow("only punctuation") << QStringLiteral("\u2026!") << QStringList {};
+    QTest::newRow("lone apostrophes") << "' -''- rose" << QStringList { "rose" };
     QTest::newRow("accented letters") << QStringLiteral("Caf\u00e9") << QStringList { "caf\u00e9" };
 }
 
