@@ -24,9 +24,11 @@ constexpr qint64 kMaxRecognitionBoundMs = 90000;
 constexpr qint64 kRecognitionBaseMs = 20000;
 constexpr int kKillGraceMs = 1000;
 constexpr int kWaitSliceMs = 50;
-// Chunks: long enough that loading the model (~0.8 s) stays small beside the work, short
-// enough that a song keeps every worker busy; their count is a multiple of the workers, so
-// that all workers finish together.
+// Chunks: long enough that loading the model (0.5 s for the general one, 0.04 s for a lyrics
+// vocabulary) and the lead-in below stay small beside the work, short enough that a song keeps
+// every worker busy; their count is a multiple of the workers, so that all workers finish
+// together. On a 3-minute song twice as many, smaller chunks measured slower, not faster: the
+// chunks of one round already finish within about 15 % of each other.
 constexpr qint64 kMaxChunkMs = 45000;
 constexpr qint64 kMinChunkMs = 20000;
 constexpr qint64 kMinCutPauseMs = 500;

@@ -10,8 +10,9 @@
 #include <QString>
 
 // The local speech recogniser: pocketsphinx_continuous from the Debian packages with its US
-// English model, run as child processes on 16 kHz mono WAV files. Without it every call here
-// yields nothing and the callers fall back.
+// English model (or only the words of known lyrics), run as child processes on 16 kHz mono WAV
+// files. A process per chunk keeps a crash or a hang of the recogniser out of the player and
+// killable at once. Without it every call here yields nothing and the callers fall back.
 
 inline constexpr const char *kSourceLocalAudioStt = "Auto-Transcript (Local Audio STT)";
 
