@@ -3,8 +3,12 @@
 // known line starts. Prints figures; asserts nothing.
 //
 //   build/bench/bench_transcribe            (needs flite, sox and pocketsphinx_continuous)
+//     --stages      also where the time of the known-lyrics path goes, stage by stage
+//     --long-only   only the wall times of the long song (and its stages)
+//     --keep DIR    leave the generated songs and their line times in DIR
 #include "app/AppIdentity.h"
 #include "lyrics/LyricsAligner.h"
+#include "lyrics/Pcm16kDecoder.h"
 #include "lyrics/SpeechRecognizer.h"
 #include "lyrics/Transcriber.h"
 
@@ -21,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -153,6 +158,11 @@ bool makeSong(const QString &dir, const QString &name, int count, int bpm, qint6
     const QString hiss = dir + u'/' + name + QStringLiteral("-hiss.wav");
     const QString voice2 = dir + u'/' + name + QStringLiteral("-voice2.wav");
     song.path = dir + u'/' + name + QStringLiteral(".wav");
+    QFile times(dir + u'/' + name + QStringLiteral(".times"));
+    if (times.open(QIODevice::WriteOnly)) {
+        for (const TrueLine &l : song.lines)
+            times.write(QStringLiteral("%1\t%2\n").arg(l.startMs).arg(l.text).toUtf8());
+    }
     return run(QStringLiteral("sox"), bars)
         && run(QStringLiteral("sox"),
             { QStringLiteral("-R"), QStringLiteral("-n"), QStringLiteral("-r"),
@@ -308,6 +318,122 @@ bool pinToCores(int cores)
     return sched_setaffinity(0, sizeof(set), &set) == 0;
 }
 
+// Reads the recogniser's dictionary and builds the vocabulary of `lines`.
+LyricsVocabulary vocabularyOf(const QStringList &lines)
+{
+    QFile dictionary(findSpeechDictionary(findSpeechRecognizer()));
+    dictionary.open(QIODevice::ReadOnly);
+    return lyricsVocabulary(lines, QString::fromUtf8(dictionary.readAll()));
+}
+
+// Sung words heard in their order (longest common subsequence), and all words heard.
+struct WordCounts
+{
+    qint64 sung = 0, heard = 0, inOrder = 0;
+};
+
+WordCounts countWords(const Song &song, const QList<WhisperWord> &heard)
+{
+    QStringList sung;
+    for (const TrueLine &l : song.lines) {
+        for (const QString &w : l.text.split(u' '))
+            sung << normalizeWord(w);
+    }
+    std::vector<std::vector<int>> lcs(sung.size() + 1, std::vector<int>(heard.size() + 1, 0));
+    for (qsizetype i = 1; i <= sung.size(); ++i) {
+        for (qsizetype j = 1; j <= heard.size(); ++j) {
+            lcs[i][j] = sung[i - 1] == heard[j - 1].norm ? lcs[i - 1][j - 1] + 1
+                                                         : std::max(lcs[i - 1][j], lcs[i][j - 1]);
+        }
+    }
+    return { sung.size(), heard.size(), lcs[sung.size()][heard.size()] };
+}
+
+// How well each model hears the words of the songs: recall = sung words heard in order,
+// precision = heard words that fit the sung order.
+void printWordQuality(const QList<Song> &songs)
+{
+    WordCounts general, lyrics;
+    for (const Song &song : songs) {
+        QList<qint16> samples;
+        decodeToPcm16k(song.path, samples);
+        QTemporaryDir dir;
+        const QString vocal = dir.filePath(QStringLiteral("vocal16k.wav"));
+        const QList<VocalSegment> segments = analyzeVocals(samples, vocal);
+        const qint64 audioMs = qint64(samples.size() / 2) * 1000 / kPcmSampleRate;
+        const QList<SpeechChunk> chunks = planSpeechChunks(segments, audioMs, speechWorkerCount());
+        for (int k = 0; k < 2; ++k) {
+            const LyricsVocabulary vocabulary
+                = k == 0 ? LyricsVocabulary {} : vocabularyOf(lyricsLinesOf(song.knownText()));
+            const WordCounts c = countWords(song,
+                wordsInVocalSegments(recognizeSpeechWords(vocal, chunks,
+                                         speechRecognitionBoundMs(audioMs), {}, vocabulary),
+                    segments));
+            WordCounts &total = k == 0 ? general : lyrics;
+            total.sung += c.sung;
+            total.heard += c.heard;
+            total.inOrder += c.inOrder;
+        }
+    }
+    std::printf("\nWords heard by pocketsphinx, all songs (%lld words sung):\n", general.sung);
+    std::printf("%-40s %7s %9s\n", "model", "recall", "precision");
+    for (int k = 0; k < 2; ++k) {
+        const WordCounts &c = k == 0 ? general : lyrics;
+        std::printf("%-40s %6.1f%% %8.1f%%\n",
+            k == 0 ? "general English model" : "the lyrics' own words",
+            100.0 * double(c.inOrder) / double(std::max<qint64>(1, c.sung)),
+            100.0 * double(c.inOrder) / double(std::max<qint64>(1, c.heard)));
+    }
+}
+
+// Where the wall time of the known-lyrics path goes for one song on `cores` cores.
+void printStages(const Song &song, int cores)
+{
+    pinToCores(cores);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint16> samples;
+    decodeToPcm16k(song.path, samples);
+    const qint64 decodeMs = clock.restart();
+    QTemporaryDir dir;
+    const QString vocal = dir.filePath(QStringLiteral("vocal16k.wav"));
+    const QList<VocalSegment> segments = analyzeVocals(samples, vocal);
+    const qint64 audioMs = qint64(samples.size() / 2) * 1000 / kPcmSampleRate;
+    samples.clear();
+    const qint64 analyzeMs = clock.restart();
+    const QStringList lines = lyricsLinesOf(song.knownText());
+    const LyricsVocabulary vocabulary = vocabularyOf(lines);
+    const qint64 vocabularyMs = clock.restart();
+    const QList<SpeechChunk> chunks = planSpeechChunks(segments, audioMs, speechWorkerCount());
+    const QList<WhisperWord> words = wordsInVocalSegments(
+        recognizeSpeechWords(vocal, chunks, speechRecognitionBoundMs(audioMs), {}, vocabulary),
+        segments);
+    const qint64 recognizeMs = clock.restart();
+    alignLinesToWords(lines, words);
+    const qint64 alignMs = clock.restart();
+    std::printf("%d core(s): decode %.2fs, vocal analysis %.2fs, lyrics vocabulary %.2fs, "
+                "recognition %.2fs (%lld chunks, %lld words), alignment %.2fs\n",
+        cores, double(decodeMs) / 1000, double(analyzeMs) / 1000, double(vocabularyMs) / 1000,
+        double(recognizeMs) / 1000, qint64(chunks.size()), qint64(words.size()),
+        double(alignMs) / 1000);
+    if (cores != 1)
+        return;
+    // Each chunk alone on one core: its own cost, model loading included.
+    QStringList each;
+    double sum = 0;
+    for (const SpeechChunk &c : chunks) {
+        clock.restart();
+        recognizeSpeechWords(vocal, { c }, 120000, {}, vocabulary);
+        const double sec = double(clock.elapsed()) / 1000;
+        sum += sec;
+        each << QStringLiteral("%1-%2s: %3s")
+                    .arg(c.startMs / 1000)
+                    .arg(c.endMs / 1000)
+                    .arg(sec, 0, 'f', 2);
+    }
+    std::printf("  chunks alone on 1 core (sum %.2fs): %s\n", sum, qPrintable(each.join(", ")));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -321,7 +447,13 @@ int main(int argc, char **argv)
     cpu_set_t original;
     sched_getaffinity(0, sizeof(original), &original);
 
-    QTemporaryDir dir;
+    // "--keep DIR" writes the songs (and their line times) to DIR and leaves them there.
+    QTemporaryDir tempDir;
+    const int keepAt = QCoreApplication::arguments().indexOf(QStringLiteral("--keep"));
+    const QString songDir = keepAt > 0 && keepAt + 1 < argc
+        ? QCoreApplication::arguments().at(keepAt + 1)
+        : tempDir.path();
+    QDir().mkpath(songDir);
     struct SongPlan
     {
         const char *name;
@@ -334,7 +466,7 @@ int main(int argc, char **argv)
     QList<Song> songs;
     for (const SongPlan &s : plans) {
         Song song;
-        if (!makeSong(dir.path(), QLatin1String(s.name), s.lines, s.bpm, s.gapMs, s.seed, song)) {
+        if (!makeSong(songDir, QLatin1String(s.name), s.lines, s.bpm, s.gapMs, s.seed, song)) {
             std::printf("could not make song %s (flite and sox needed)\n", s.name);
             return 1;
         }
@@ -347,10 +479,14 @@ int main(int argc, char **argv)
     std::printf("%lld (tempos 70-140 bpm, pauses 0.35-3.1 s)\n\n", lineCount);
 
     const Path paths[] = { Path::Whisper, Path::Spread, Path::Recognizer, Path::LocalStt };
+    // "--long-only" skips the accuracy table.
+    const bool accuracy = !QCoreApplication::arguments().contains(QStringLiteral("--long-only"));
     std::printf("Line-start error in seconds, all lines of all songs (4 cores):\n");
     std::printf("%-40s %6s %6s %6s %6s  %s\n", "path", "mean", "median", "p90", "worst", "sources");
     pinToCores(4);
     for (Path p : paths) {
+        if (!accuracy)
+            break;
         QList<double> errors;
         QStringList sources;
         for (const Song &song : songs) {
@@ -364,10 +500,17 @@ int main(int argc, char **argv)
         std::printf("%-40s %6.2f %6.2f %6.2f %6.2f  %s\n", pathName(p), s.mean / 1000,
             s.median / 1000, s.p90 / 1000, s.worst / 1000, qPrintable(sources.join(", ")));
     }
+    if (accuracy)
+        printWordQuality(songs);
 
     Song longSong;
-    if (!makeSong(dir.path(), QStringLiteral("long"), 48, 100, 1500, 7, longSong))
+    if (!makeSong(songDir, QStringLiteral("long"), 48, 100, 1500, 7, longSong))
         return 1;
+    if (QCoreApplication::arguments().contains(QStringLiteral("--stages"))) {
+        std::printf("\nStages of the known-lyrics path with pocketsphinx words:\n");
+        printStages(longSong, 1);
+        printStages(longSong, 4);
+    }
     std::printf("\nWall time of transcribeTrack for a %.0f s song:\n",
         double(longSong.lines.back().startMs + longSong.lines.back().durationMs + 3000) / 1000.0);
     std::printf("%-40s %8s %8s\n", "path", "1 core", "4 cores");

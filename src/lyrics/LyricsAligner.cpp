@@ -3,7 +3,9 @@
 #include "lyrics/Pcm16kDecoder.h"
 #include "lyrics/SpeechRecognizer.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -52,6 +54,16 @@ struct LyricsWord
 };
 
 constexpr quint8 kDiagonal = 0, kUp = 1, kLeft = 2;
+
+// The lyrics' own words for the local recogniser, or an empty vocabulary (the general model)
+// when its dictionary cannot be read.
+LyricsVocabulary vocabularyFor(const QStringList &lines)
+{
+    QFile file(findSpeechDictionary(findSpeechRecognizer()));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return lyricsVocabulary(lines, QString::fromUtf8(file.readAll()));
+}
 
 } // namespace
 
@@ -162,6 +174,38 @@ QList<LyricLine> alignLinesToWords(
     }
 
     const size_t p = lyricsWords.size(), q = size_t(words.size());
+    // Songs repeat their words: a few dozen different ones on either side, so each pair's
+    // similarity is computed once instead of in every one of the P x Q cells.
+    std::vector<int> lyricsId(p), heardId(q);
+    QHash<QString, int> lyricsIds, heardIds;
+    QStringList lyricsDistinct, heardDistinct;
+    for (size_t i = 0; i < p; ++i) {
+        const auto it = lyricsIds.constFind(lyricsWords[i].norm);
+        lyricsId[i] = it != lyricsIds.cend() ? *it : int(lyricsDistinct.size());
+        if (it == lyricsIds.cend()) {
+            lyricsIds.insert(lyricsWords[i].norm, lyricsId[i]);
+            lyricsDistinct.append(lyricsWords[i].norm);
+        }
+    }
+    for (size_t j = 0; j < q; ++j) {
+        const QString &norm = words[qsizetype(j)].norm;
+        const auto it = heardIds.constFind(norm);
+        heardId[j] = it != heardIds.cend() ? *it : int(heardDistinct.size());
+        if (it == heardIds.cend()) {
+            heardIds.insert(norm, heardId[j]);
+            heardDistinct.append(norm);
+        }
+    }
+    const size_t heardCount = size_t(heardDistinct.size());
+    std::vector<double> pairScore(size_t(lyricsDistinct.size()) * heardCount);
+    for (qsizetype a = 0; a < lyricsDistinct.size(); ++a) {
+        for (qsizetype b = 0; b < heardDistinct.size(); ++b)
+            pairScore[size_t(a) * heardCount + size_t(b)]
+                = wordSimilarity(lyricsDistinct[a], heardDistinct[b]);
+    }
+    auto similarity = [&](size_t i, size_t j) {
+        return pairScore[size_t(lyricsId[i]) * heardCount + size_t(heardId[j])];
+    };
     const size_t cols = q + 1;
     std::vector<double> score((p + 1) * cols);
     std::vector<quint8> direction((p + 1) * cols, kDiagonal);
@@ -175,8 +219,7 @@ QList<LyricLine> alignLinesToWords(
     }
     for (size_t i = 1; i <= p; ++i) {
         for (size_t j = 1; j <= q; ++j) {
-            const double diagonal = score[(i - 1) * cols + j - 1]
-                + wordSimilarity(lyricsWords[i - 1].norm, words[qsizetype(j - 1)].norm);
+            const double diagonal = score[(i - 1) * cols + j - 1] + similarity(i - 1, j - 1);
             const double up = score[(i - 1) * cols + j] - kSkipPenalty;
             const double left = score[i * cols + j - 1] - kSkipPenalty;
             double best = diagonal;
@@ -201,11 +244,10 @@ QList<LyricLine> alignLinesToWords(
     while (i > 0 || j > 0) {
         const quint8 dir = i == 0 ? kLeft : j == 0 ? kUp : direction[i * cols + j];
         if (dir == kDiagonal) {
-            const double similarity
-                = wordSimilarity(lyricsWords[i - 1].norm, words[qsizetype(j - 1)].norm);
-            if (similarity >= kMinMatchScore)
+            const double pair = similarity(i - 1, j - 1);
+            if (pair >= kMinMatchScore)
                 match[i - 1] = int(j - 1);
-            if (similarity >= kStrongMatchScore)
+            if (pair >= kStrongMatchScore)
                 ++strong;
             --i;
             --j;
@@ -379,11 +421,11 @@ LyricsData alignLyrics(const QString &knownText, const QString &path, qint64 dur
     if (anyWord && !segments.isEmpty() && QFileInfo(vocalFile).isFile()
         && !findSpeechRecognizer().isEmpty()) {
         control.report(QStringLiteral("timing lyrics to the vocals\u2026"));
-        const QList<WhisperWord> words
-            = wordsInVocalSegments(recognizeSpeechWords(vocalFile,
-                                       planSpeechChunks(segments, audioMs, speechWorkerCount()),
-                                       speechRecognitionBoundMs(audioMs), control),
-                segments);
+        const QList<WhisperWord> words = wordsInVocalSegments(
+            recognizeSpeechWords(vocalFile,
+                planSpeechChunks(segments, audioMs, speechWorkerCount()),
+                speechRecognitionBoundMs(audioMs), control, vocabularyFor(lines)),
+            segments);
         if (control.isCancelled())
             return {};
         if (!words.isEmpty()) {

@@ -24,9 +24,11 @@ constexpr qint64 kMaxRecognitionBoundMs = 90000;
 constexpr qint64 kRecognitionBaseMs = 20000;
 constexpr int kKillGraceMs = 1000;
 constexpr int kWaitSliceMs = 50;
-// Chunks: long enough that loading the model (~0.8 s) stays small beside the work, short
-// enough that a song keeps every worker busy; their count is a multiple of the workers, so
-// that all workers finish together.
+// Chunks: long enough that loading the model (0.5 s for the general one, 0.04 s for a lyrics
+// vocabulary) and the lead-in below stay small beside the work, short enough that a song keeps
+// every worker busy; their count is a multiple of the workers, so that all workers finish
+// together. On a 3-minute song twice as many, smaller chunks measured slower, not faster: the
+// chunks of one round already finish within about 15 % of each other.
 constexpr qint64 kMaxChunkMs = 45000;
 constexpr qint64 kMinChunkMs = 20000;
 constexpr qint64 kMinCutPauseMs = 500;
@@ -64,9 +66,9 @@ struct RunResult
     QString output;
 };
 
-RunResult runRecognizer(const QString &program, const QString &wav, const QString &outFile,
-    const QDeadlineTimer &deadline, const TranscriptionControl &control,
-    const std::atomic_bool &abandoned)
+RunResult runRecognizer(const QString &program, const QStringList &modelArguments,
+    const QString &wav, const QString &outFile, const QDeadlineTimer &deadline,
+    const TranscriptionControl &control, const std::atomic_bool &abandoned)
 {
     QProcess process;
     // Output goes to a file: no pipe to drain while several runs are waited for.
@@ -74,13 +76,14 @@ RunResult runRecognizer(const QString &program, const QString &wav, const QStrin
     process.setStandardErrorFile(QProcess::nullDevice());
     // Search caps and a single search pass: without them a chord-heavy stretch takes three
     // times as long, and on our benchmark songs the words and their times came out the same.
-    process.start(program,
-        { QStringLiteral("-infile"), QDir::toNativeSeparators(wav), QStringLiteral("-time"),
-            QStringLiteral("yes"), QStringLiteral("-logfn"), QProcess::nullDevice(),
-            QStringLiteral("-maxhmmpf"), QStringLiteral("5000"), QStringLiteral("-maxwpf"),
-            QStringLiteral("10"), QStringLiteral("-fwdflat"), QStringLiteral("no"),
-            QStringLiteral("-bestpath"), QStringLiteral("no") },
-        QIODevice::ReadOnly);
+    const QStringList arguments
+        = QStringList { QStringLiteral("-infile"), QDir::toNativeSeparators(wav),
+              QStringLiteral("-time"), QStringLiteral("yes"), QStringLiteral("-logfn"),
+              QProcess::nullDevice(), QStringLiteral("-maxhmmpf"), QStringLiteral("5000"),
+              QStringLiteral("-maxwpf"), QStringLiteral("10"), QStringLiteral("-fwdflat"),
+              QStringLiteral("no"), QStringLiteral("-bestpath"), QStringLiteral("no") }
+        + modelArguments;
+    process.start(program, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(5000))
         return {};
     bool finished = false;
@@ -99,11 +102,26 @@ RunResult runRecognizer(const QString &program, const QString &wav, const QStrin
     return { true, QString::fromUtf8(file.readAll()) };
 }
 
+// Length of a canonical 16 kHz mono 16-bit WAV: 32 bytes per ms after the 44-byte header.
+qint64 wavDurationMs(const QString &wav)
+{
+    return std::max<qint64>(0, QFileInfo(wav).size() - 44) / 32;
+}
+
 } // namespace
 
 QString findSpeechRecognizer()
 {
     return QStandardPaths::findExecutable(kRecognizerProgram);
+}
+
+QString findSpeechDictionary(const QString &program)
+{
+    if (program.isEmpty())
+        return {};
+    const QString dictionary = QFileInfo(program).absoluteDir().filePath(
+        QStringLiteral("../share/pocketsphinx/model/en-us/cmudict-en-us.dict"));
+    return QFileInfo(dictionary).isFile() ? QFileInfo(dictionary).canonicalFilePath() : QString();
 }
 
 int speechWorkerCount()
@@ -197,7 +215,7 @@ qint64 speechRecognitionBoundMs(qint64 audioMs)
 }
 
 QList<WhisperWord> recognizeSpeechWords(const QString &vocalWav, const QList<SpeechChunk> &chunks,
-    qint64 boundMs, const TranscriptionControl &control)
+    qint64 boundMs, const TranscriptionControl &control, const LyricsVocabulary &vocabulary)
 {
     const QString program = findSpeechRecognizer();
     if (program.isEmpty() || chunks.isEmpty() || !QFileInfo(vocalWav).isFile())
@@ -209,7 +227,8 @@ QList<WhisperWord> recognizeSpeechWords(const QString &vocalWav, const QList<Spe
 
     // One file per chunk; a single chunk covering the whole file is the file itself.
     QList<qint16> samples;
-    const bool whole = chunks.size() == 1 && chunks.front().startMs == 0;
+    const bool whole = chunks.size() == 1 && chunks.front().startMs == 0
+        && chunks.front().endMs >= wavDurationMs(vocalWav);
     if (!whole)
         samples = readMonoWav16k(vocalWav);
     const qint64 framesPerMs = kPcmSampleRate / 1000;
@@ -233,6 +252,19 @@ QList<WhisperWord> recognizeSpeechWords(const QString &vocalWav, const QList<Spe
     }
     samples.clear();
 
+    QStringList modelArguments;
+    if (vocabulary.isUsable()) {
+        const QString lm = dir.filePath(QStringLiteral("lyrics.lm"));
+        const QString dict = dir.filePath(QStringLiteral("lyrics.dict"));
+        QFile lmFile(lm), dictFile(dict);
+        if (!lmFile.open(QIODevice::WriteOnly) || !dictFile.open(QIODevice::WriteOnly)
+            || lmFile.write(vocabulary.languageModel.toUtf8()) < 0
+            || dictFile.write(vocabulary.dictionary.toUtf8()) < 0)
+            return {};
+        modelArguments = { QStringLiteral("-lm"), QDir::toNativeSeparators(lm),
+            QStringLiteral("-dict"), QDir::toNativeSeparators(dict) };
+    }
+
     QThreadPool pool;
     pool.setMaxThreadCount(int(std::min<qsizetype>(speechWorkerCount(), chunks.size())));
     std::atomic_bool abandoned = false;
@@ -243,7 +275,8 @@ QList<WhisperWord> recognizeSpeechWords(const QString &vocalWav, const QList<Spe
         runs.append(QtConcurrent::run(&pool, [=, &abandoned, &deadline, &control] {
             if (abandoned.load() || control.isCancelled() || deadline.hasExpired())
                 return RunResult {};
-            RunResult r = runRecognizer(program, wav, out, deadline, control, abandoned);
+            RunResult r
+                = runRecognizer(program, modelArguments, wav, out, deadline, control, abandoned);
             if (!r.ok)
                 abandoned.store(true);
             return r;
@@ -278,8 +311,7 @@ QList<LyricLine> runSystemSpeechStt(const QString &wavPath, const QList<VocalSeg
     const QFileInfo info(wavPath);
     if (!info.isFile())
         return {};
-    // 16 kHz mono 16-bit after the 44-byte header: 32 bytes per ms.
-    const qint64 audioMs = std::max<qint64>(0, info.size() - 44) / 32;
+    const qint64 audioMs = wavDurationMs(wavPath);
     QList<WhisperWord> words
         = recognizeSpeechWords(wavPath, planSpeechChunks(segments, audioMs, speechWorkerCount()),
             speechRecognitionBoundMs(audioMs), control);

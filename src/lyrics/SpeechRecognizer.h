@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lyrics/LyricsData.h"
+#include "lyrics/LyricsVocabulary.h"
 #include "lyrics/TranscriptionControl.h"
 #include "lyrics/VocalAnalysis.h"
 #include "lyrics/WhisperRunner.h"
@@ -9,8 +10,9 @@
 #include <QString>
 
 // The local speech recogniser: pocketsphinx_continuous from the Debian packages with its US
-// English model, run as child processes on 16 kHz mono WAV files. Without it every call here
-// yields nothing and the callers fall back.
+// English model (or only the words of known lyrics), run as child processes on 16 kHz mono WAV
+// files. A process per chunk keeps a crash or a hang of the recogniser out of the player and
+// killable at once. Without it every call here yields nothing and the callers fall back.
 
 inline constexpr const char *kSourceLocalAudioStt = "Auto-Transcript (Local Audio STT)";
 
@@ -33,6 +35,11 @@ struct SpeechChunkOutput
 
 // The recogniser's program, or empty when it is not installed.
 QString findSpeechRecognizer();
+
+// The recogniser's US English pronunciation dictionary, in the model folder that belongs to
+// `program` (<prefix>/share/pocketsphinx/model/en-us/cmudict-en-us.dict for <prefix>/bin), or
+// empty when there is none.
+QString findSpeechDictionary(const QString &program);
 
 // How many recogniser runs go at once: one per core, at most 8.
 int speechWorkerCount();
@@ -57,9 +64,11 @@ qint64 speechRecognitionBoundMs(qint64 audioMs);
 
 // Recognises the 16 kHz mono `vocalWav` chunk by chunk, several runs in parallel, and returns
 // the words, or an empty list when the recogniser is missing, any run fails, crashes or passes
-// the bound, or the control is cancelled (the runs are killed at once then).
+// the bound, or the control is cancelled (the runs are killed at once then). With a usable
+// `vocabulary` the runs hear only its words, else the general English model.
 QList<WhisperWord> recognizeSpeechWords(const QString &vocalWav, const QList<SpeechChunk> &chunks,
-    qint64 boundMs, const TranscriptionControl &control = {});
+    qint64 boundMs, const TranscriptionControl &control = {},
+    const LyricsVocabulary &vocabulary = {});
 
 // The words that lie in (or within 300 ms of) a vocal segment; the recogniser hears words in
 // silence and steady noise that nobody sang.

@@ -3,7 +3,9 @@
 #include "TestMedia.h"
 #include "TranscribeHarness.h"
 
+#include "lyrics/LyricsAligner.h"
 #include "lyrics/LyricsLookup.h"
+#include "lyrics/Pcm16kDecoder.h"
 #include "lyrics/SpeechRecognizer.h"
 #include "lyrics/Transcriber.h"
 
@@ -105,6 +107,7 @@ class TestTranscribe : public QObject
 private Q_SLOTS:
     void initTestCase();
     void knownLyricsTimedInProcess();
+    void lyricsVocabularyHearsTheLines();
     void embeddedLyricsThroughCommandLine();
     void recognizerFallbacks_data();
     void recognizerFallbacks();
@@ -140,6 +143,43 @@ void TestTranscribe::knownLyricsTimedInProcess()
     QCOMPARE(r.source, QStringLiteral("Auto-Transcript (Local STT Synced Lyrics)"));
     QCOMPARE(statuses, QStringList { kTiming });
     verifyLineStarts(timedLinesOf(r.text), 600);
+}
+
+void TestTranscribe::lyricsVocabularyHearsTheLines()
+{
+    QList<qint16> samples;
+    QVERIFY(decodeToPcm16k(fixturePath("transcribe4.wav"), samples));
+    const QString vocal = m_player.tempPath(QStringLiteral("vocal16k.wav"));
+    const QList<VocalSegment> segments = analyzeVocals(samples, vocal);
+    const qint64 audioMs = qint64(samples.size() / 2) * 1000 / kPcmSampleRate;
+    QFile dictionary(findSpeechDictionary(findSpeechRecognizer()));
+    QVERIFY2(dictionary.open(QIODevice::ReadOnly), "the recogniser's dictionary is missing");
+    const QStringList lines = lyricsLinesOf(knownLyrics());
+    const LyricsVocabulary vocabulary
+        = lyricsVocabulary(lines, QString::fromUtf8(dictionary.readAll()));
+    QCOMPARE(vocabulary.knownWords, vocabulary.lyricsWords);
+
+    // The general model hears about half of these words on the synthetic voice; the lyrics'
+    // own model nearly all of them, in their order.
+    const QList<WhisperWord> heard = recognizeSpeechWords(
+        vocal, planSpeechChunks(segments, audioMs, 2), 60000, {}, vocabulary);
+    QStringList sung;
+    for (const QString &line : lines)
+        sung += line.toLower().split(u' ');
+    QStringList got;
+    for (const WhisperWord &w : heard)
+        got << w.norm;
+    // Longest common subsequence of the sung and the heard words.
+    QList<QList<int>> lcs(sung.size() + 1, QList<int>(got.size() + 1, 0));
+    for (qsizetype i = 1; i <= sung.size(); ++i) {
+        for (qsizetype j = 1; j <= got.size(); ++j) {
+            lcs[i][j] = sung[i - 1] == got[j - 1] ? lcs[i - 1][j - 1] + 1
+                                                  : std::max(lcs[i - 1][j], lcs[i][j - 1]);
+        }
+    }
+    const int inOrder = lcs[sung.size()][got.size()];
+    QVERIFY2(inOrder * 10 >= sung.size() * 9 && got.size() <= sung.size() + 3,
+        qPrintable(got.join(u' ')));
 }
 
 void TestTranscribe::embeddedLyricsThroughCommandLine()
