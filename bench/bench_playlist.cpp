@@ -164,6 +164,8 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             window.playlist()->viewport()->grab();
             const double took = ms(t);
+            std::printf(
+                "  keystroke \"%s\" with relayout and paint: %.1f ms\n", qPrintable(text), took);
             worst = qMax(worst, took);
             total += took;
         }
