@@ -2,6 +2,7 @@
 // byte for byte what QJsonDocument writes for the same values, whatever the rows hold, and the
 // window's session object must end up holding exactly those values.
 #include "app/AppIdentity.h"
+#include "PlainTagCache.h"
 #include "session/SessionStore.h"
 #include "TestHelpers.h"
 #include "TestMedia.h"
@@ -37,18 +38,6 @@ QByteArray memberValueText(const QString &key, const QJsonValue &value)
 QJsonArray plainPlaylist(const QTreeWidget *tree)
 {
     return QJsonArray::fromStringList(allPaths(tree));
-}
-
-QJsonObject plainCache(const QTreeWidget *tree)
-{
-    QJsonObject cache;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = tree->topLevelItem(i);
-        cache.insert(identity(row),
-            QJsonArray {
-                row->text(Title), row->text(Artist), row->text(Album), row->text(Duration) });
-    }
-    return cache;
 }
 
 QList<RowTexts> manyRows(int count)

@@ -1,6 +1,7 @@
 // The tag cache a save writes: every row's identity with its title, artist, album and duration
 // texts, whatever happened to the rows since the cache was loaded or last made. Each case is
 // checked against the cache built the plain way, row by row.
+#include "PlainTagCache.h"
 #include "ui/PlaylistRows.h"
 
 #include <QtTest>
@@ -11,18 +12,6 @@
 using namespace PlaylistRows;
 
 namespace {
-
-QJsonObject plainCache(const QTreeWidget *tree)
-{
-    QJsonObject cache;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = tree->topLevelItem(i);
-        cache.insert(identity(row),
-            QJsonArray {
-                row->text(Title), row->text(Artist), row->text(Album), row->text(Duration) });
-    }
-    return cache;
-}
 
 QString pathOf(int i)
 {
