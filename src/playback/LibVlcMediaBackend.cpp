@@ -7,6 +7,7 @@
 #include <vlc/vlc.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -18,6 +19,8 @@ constexpr int kAnalysisChannels = 2;
 constexpr int kWindowOverlapKeep = 1536; // 75 % overlap: a new spectrum every 512 samples
 constexpr size_t kMaxQueuedFrames = 256;
 constexpr qint64 kStaleSpectrumUs = 150000;
+// Half a second of identical paused readings (libVLC refreshes its times every 250 ms).
+constexpr int kSteadyPausedPolls = 15;
 constexpr int kEqualizerBands = 10;
 // libVLC's equalizer filter takes 12 dB off the signal, which its preamplifier is expected to
 // give back: a new equalizer object starts at 0 dB and made everything about 12 dB quieter
@@ -152,6 +155,7 @@ bool LibVlcMediaBackend::ensureInstance()
     m_instance = instance;
     m_needsRestart = false;
     ++m_engineGeneration;
+    forgetPausedReadings();
 
     applyVideoWindow();
     libvlc_audio_set_volume(m_player, m_volume);
@@ -229,6 +233,7 @@ bool LibVlcMediaBackend::open(const QUrl &url)
     libvlc_media_release(media);
 
     m_endedReported = false;
+    forgetPausedReadings();
     const bool started = libvlc_media_player_play(m_player) == 0;
     if (started)
         startAnalysis(url);
@@ -239,6 +244,7 @@ void LibVlcMediaBackend::togglePause()
 {
     if (!m_player)
         return;
+    forgetPausedReadings();
     libvlc_media_player_pause(m_player);
     if (m_analysisPlayer)
         libvlc_media_player_pause(m_analysisPlayer);
@@ -247,6 +253,7 @@ void LibVlcMediaBackend::togglePause()
 
 void LibVlcMediaBackend::stop()
 {
+    forgetPausedReadings();
     clearMediaInfo();
     if (m_player)
         libvlc_media_player_stop(m_player);
@@ -257,6 +264,7 @@ void LibVlcMediaBackend::seek(qint64 ms)
 {
     if (!m_player)
         return;
+    forgetPausedReadings(true);
     clearSpectrum();
     libvlc_media_player_set_time(m_player, ms);
     if (m_analysisPlayer)
@@ -280,6 +288,7 @@ void LibVlcMediaBackend::setMuted(bool muted)
 void LibVlcMediaBackend::setVideoWindow(WId window)
 {
     m_videoWindow = window;
+    forgetPausedReadings(true);
     applyVideoWindow();
 }
 
@@ -395,6 +404,12 @@ void LibVlcMediaBackend::clearMediaInfo()
     m_videoAspect = 0.0;
 }
 
+void LibVlcMediaBackend::forgetPausedReadings(bool untilThePauseEnds)
+{
+    m_steadyPausedPolls
+        = untilThePauseEnds ? std::numeric_limits<int>::min() : std::min(m_steadyPausedPolls, 0);
+}
+
 void LibVlcMediaBackend::poll()
 {
     if (!m_player)
@@ -405,9 +420,24 @@ void LibVlcMediaBackend::poll()
     status.stateText = stateText(state);
     status.playing = state == libvlc_Playing;
     status.failed = state == libvlc_Error;
-    status.hasVideo = libvlc_media_player_has_vout(m_player) > 0;
-    status.positionMs = std::max<qint64>(0, libvlc_media_player_get_time(m_player));
-    status.lengthMs = std::max<qint64>(0, libvlc_media_player_get_length(m_player));
+    if (state == libvlc_Paused && m_steadyPausedPolls >= kSteadyPausedPolls) {
+        status.hasVideo = m_lastHasVideo;
+        status.positionMs = m_lastPositionMs;
+        status.lengthMs = m_lastLengthMs;
+    } else {
+        status.hasVideo = libvlc_media_player_has_vout(m_player) > 0;
+        status.positionMs = std::max<qint64>(0, libvlc_media_player_get_time(m_player));
+        status.lengthMs = std::max<qint64>(0, libvlc_media_player_get_length(m_player));
+        const bool same = status.hasVideo == m_lastHasVideo
+            && status.positionMs == m_lastPositionMs && status.lengthMs == m_lastLengthMs;
+        if (state != libvlc_Paused)
+            m_steadyPausedPolls = 0;
+        else if (m_steadyPausedPolls >= 0)
+            m_steadyPausedPolls = same ? m_steadyPausedPolls + 1 : 0;
+        m_lastHasVideo = status.hasVideo;
+        m_lastPositionMs = status.positionMs;
+        m_lastLengthMs = status.lengthMs;
+    }
     status.spectrum = takeSpectrum(status.playing);
 
     if (state == libvlc_Ended && !m_endedReported) {

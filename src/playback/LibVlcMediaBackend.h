@@ -69,6 +69,7 @@ private:
     bool ensureInstance();
     void poll();
     void clearMediaInfo();
+    void forgetPausedReadings(bool untilThePauseEnds = false);
     void applyEqualizer();
     void applyVideoWindow();
     libvlc_media_t *makeMedia(const QUrl &url) const;
@@ -90,6 +91,15 @@ private:
     int m_engineGeneration = 0;
 
     bool m_endedReported = false;
+    // While the player is paused its time, length and video output stand still: once they
+    // have read the same on enough polls in a row, the poll stops asking libVLC for them (it
+    // keeps reading the state and the media) until the state changes. A paused player then
+    // costs one player and one media query a tick. A seek or a new video window during the
+    // pause may land late, so after one the readings go on until the pause ends.
+    int m_steadyPausedPolls = 0;
+    bool m_lastHasVideo = false;
+    qint64 m_lastPositionMs = -1;
+    qint64 m_lastLengthMs = -1;
     SubtitleStyle m_subtitleStyle;
     bool m_needsRestart = false;
     bool m_muted = false;
