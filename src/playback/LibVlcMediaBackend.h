@@ -1,14 +1,13 @@
 #pragma once
 
 #include "playback/IMediaBackend.h"
-#include "playback/SpectrumMath.h"
+#include "playback/SpectrumTap.h"
 
 #include <QMutex>
 #include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
-#include <deque>
 
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
@@ -118,16 +117,6 @@ private:
     QString m_audioDescription;
     double m_videoAspect = 0.0;
 
-    struct SpectrumFrame
-    {
-        qint64 time = 0; // libVLC clock, µs
-        SpectrumMath::Bands bands {};
-    };
     QMutex m_spectrumLock;
-    std::array<float, SpectrumMath::kWindowSize> m_left {};
-    std::array<float, SpectrumMath::kWindowSize> m_right {};
-    int m_writeIndex = 0;
-    std::deque<SpectrumFrame> m_frames;
-    SpectrumMath::Bands m_currentBands {};
-    qint64 m_lastFrameTime = 0;
+    SpectrumTap m_tap;
 };
