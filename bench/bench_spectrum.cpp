@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -25,18 +26,24 @@ void runFor(int ms)
     loop.exec();
 }
 
+// Best of several batches: other work on the machine only ever makes a batch slower.
 double microsecondsPerWindow(const std::vector<float> &left, const std::vector<float> &right)
 {
-    constexpr int kRounds = 20000;
+    constexpr int kBatches = 20;
+    constexpr int kRounds = 1000;
     float sink = 0.0f;
+    double best = 0.0;
     QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < kRounds; ++i)
-        sink += SpectrumMath::computeBands(left.data(), right.data())[i % 64];
-    const double us = timer.nsecsElapsed() / 1e3 / kRounds;
+    for (int batch = 0; batch < kBatches; ++batch) {
+        timer.start();
+        for (int i = 0; i < kRounds; ++i)
+            sink += SpectrumMath::computeBands(left.data(), right.data())[i % 64];
+        const double us = timer.nsecsElapsed() / 1e3 / kRounds;
+        best = batch == 0 ? us : std::min(best, us);
+    }
     if (sink < -1.0f)
         std::printf("%f\n", sink); // keeps the loop from being optimised away
-    return us;
+    return best;
 }
 
 class NoAnalysisBackend : public LibVlcMediaBackend
@@ -88,7 +95,8 @@ int main(int argc, char **argv)
     const double monoUs = microsecondsPerWindow(left, left);
     // 44100 / 512 windows a second (75 % overlap).
     const double windowsPerSecond = 44100.0 / 512.0;
-    std::printf("computeBands: %.1f us per window for stereo (2 FFTs), %.1f us for mono (1 FFT)\n",
+    std::printf("computeBands: %.1f us per window for stereo, %.1f us for mono (one FFT each, best "
+                "of 20 batches)\n",
         stereoUs, monoUs);
     std::printf("  at %.1f windows a second: %.2f %% of one core for stereo material\n",
         windowsPerSecond, stereoUs * windowsPerSecond / 1e4);

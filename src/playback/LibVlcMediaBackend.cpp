@@ -7,17 +7,16 @@
 #include <vlc/vlc.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 constexpr int kStartupDelayMs = 50;
 constexpr int kParseTimeoutMs = 2500;
 constexpr int kSubtitleSlavePriority = 4;
-constexpr int kAnalysisRate = 44100;
 constexpr int kAnalysisChannels = 2;
-constexpr int kWindowOverlapKeep = 1536; // 75 % overlap: a new spectrum every 512 samples
-constexpr size_t kMaxQueuedFrames = 256;
-constexpr qint64 kStaleSpectrumUs = 150000;
+// Half a second of identical paused readings (libVLC refreshes its times every 250 ms).
+constexpr int kSteadyPausedPolls = 15;
 constexpr int kEqualizerBands = 10;
 // libVLC's equalizer filter takes 12 dB off the signal, which its preamplifier is expected to
 // give back: a new equalizer object starts at 0 dB and made everything about 12 dB quieter
@@ -152,6 +151,7 @@ bool LibVlcMediaBackend::ensureInstance()
     m_instance = instance;
     m_needsRestart = false;
     ++m_engineGeneration;
+    forgetPausedReadings();
 
     applyVideoWindow();
     libvlc_audio_set_volume(m_player, m_volume);
@@ -229,6 +229,7 @@ bool LibVlcMediaBackend::open(const QUrl &url)
     libvlc_media_release(media);
 
     m_endedReported = false;
+    forgetPausedReadings();
     const bool started = libvlc_media_player_play(m_player) == 0;
     if (started)
         startAnalysis(url);
@@ -239,6 +240,7 @@ void LibVlcMediaBackend::togglePause()
 {
     if (!m_player)
         return;
+    forgetPausedReadings();
     libvlc_media_player_pause(m_player);
     if (m_analysisPlayer)
         libvlc_media_player_pause(m_analysisPlayer);
@@ -247,6 +249,7 @@ void LibVlcMediaBackend::togglePause()
 
 void LibVlcMediaBackend::stop()
 {
+    forgetPausedReadings();
     clearMediaInfo();
     if (m_player)
         libvlc_media_player_stop(m_player);
@@ -257,6 +260,7 @@ void LibVlcMediaBackend::seek(qint64 ms)
 {
     if (!m_player)
         return;
+    forgetPausedReadings(true);
     clearSpectrum();
     libvlc_media_player_set_time(m_player, ms);
     if (m_analysisPlayer)
@@ -280,6 +284,7 @@ void LibVlcMediaBackend::setMuted(bool muted)
 void LibVlcMediaBackend::setVideoWindow(WId window)
 {
     m_videoWindow = window;
+    forgetPausedReadings(true);
     applyVideoWindow();
 }
 
@@ -395,6 +400,12 @@ void LibVlcMediaBackend::clearMediaInfo()
     m_videoAspect = 0.0;
 }
 
+void LibVlcMediaBackend::forgetPausedReadings(bool untilThePauseEnds)
+{
+    m_steadyPausedPolls
+        = untilThePauseEnds ? std::numeric_limits<int>::min() : std::min(m_steadyPausedPolls, 0);
+}
+
 void LibVlcMediaBackend::poll()
 {
     if (!m_player)
@@ -405,9 +416,24 @@ void LibVlcMediaBackend::poll()
     status.stateText = stateText(state);
     status.playing = state == libvlc_Playing;
     status.failed = state == libvlc_Error;
-    status.hasVideo = libvlc_media_player_has_vout(m_player) > 0;
-    status.positionMs = std::max<qint64>(0, libvlc_media_player_get_time(m_player));
-    status.lengthMs = std::max<qint64>(0, libvlc_media_player_get_length(m_player));
+    if (state == libvlc_Paused && m_steadyPausedPolls >= kSteadyPausedPolls) {
+        status.hasVideo = m_lastHasVideo;
+        status.positionMs = m_lastPositionMs;
+        status.lengthMs = m_lastLengthMs;
+    } else {
+        status.hasVideo = libvlc_media_player_has_vout(m_player) > 0;
+        status.positionMs = std::max<qint64>(0, libvlc_media_player_get_time(m_player));
+        status.lengthMs = std::max<qint64>(0, libvlc_media_player_get_length(m_player));
+        const bool same = status.hasVideo == m_lastHasVideo && status.positionMs == m_lastPositionMs
+            && status.lengthMs == m_lastLengthMs;
+        if (state != libvlc_Paused)
+            m_steadyPausedPolls = 0;
+        else if (m_steadyPausedPolls >= 0)
+            m_steadyPausedPolls = same ? m_steadyPausedPolls + 1 : 0;
+        m_lastHasVideo = status.hasVideo;
+        m_lastPositionMs = status.positionMs;
+        m_lastLengthMs = status.lengthMs;
+    }
     status.spectrum = takeSpectrum(status.playing);
 
     if (state == libvlc_Ended && !m_endedReported) {
@@ -481,7 +507,7 @@ void LibVlcMediaBackend::startAnalysis(const QUrl &url)
     libvlc_media_add_option(media, ":no-spu");
     libvlc_media_player_set_media(player, media);
     libvlc_media_release(media);
-    libvlc_audio_set_format(player, "S16N", kAnalysisRate, kAnalysisChannels);
+    libvlc_audio_set_format(player, "S16N", SpectrumTap::kRate, kAnalysisChannels);
     libvlc_audio_set_callbacks(player, &LibVlcMediaBackend::playCallback, nullptr, nullptr,
         &LibVlcMediaBackend::flushCallback, nullptr, this);
     m_analysisPlayer = player;
@@ -515,34 +541,14 @@ void LibVlcMediaBackend::flushCallback(void *opaque, int64_t)
 
 void LibVlcMediaBackend::onSamples(const void *samples, unsigned count, qint64 pts)
 {
-    const auto *pcm = static_cast<const qint16 *>(samples);
     QMutexLocker lock(&m_spectrumLock);
-    for (unsigned i = 0; i < count; ++i) {
-        m_left[m_writeIndex] = pcm[2 * i] / 32768.0f;
-        m_right[m_writeIndex] = pcm[2 * i + 1] / 32768.0f;
-        ++m_writeIndex;
-        if (m_writeIndex == SpectrumMath::kWindowSize) {
-            SpectrumFrame frame;
-            frame.time = pts + qint64(i) * 1000000 / kAnalysisRate;
-            frame.bands = SpectrumMath::computeBands(m_left.data(), m_right.data());
-            m_frames.push_back(frame);
-            while (m_frames.size() > kMaxQueuedFrames)
-                m_frames.pop_front();
-            const int shift = SpectrumMath::kWindowSize - kWindowOverlapKeep;
-            std::copy(m_left.begin() + shift, m_left.end(), m_left.begin());
-            std::copy(m_right.begin() + shift, m_right.end(), m_right.begin());
-            m_writeIndex = kWindowOverlapKeep;
-        }
-    }
+    m_tap.push(static_cast<const qint16 *>(samples), count, pts);
 }
 
 void LibVlcMediaBackend::clearSpectrum()
 {
     QMutexLocker lock(&m_spectrumLock);
-    m_frames.clear();
-    m_currentBands.fill(0.0f);
-    m_writeIndex = 0;
-    m_lastFrameTime = 0;
+    m_tap.clear();
 }
 
 QList<float> LibVlcMediaBackend::takeSpectrum(bool playing)
@@ -552,18 +558,8 @@ QList<float> LibVlcMediaBackend::takeSpectrum(bool playing)
     // The GUI thread never waits for the audio thread: a busy lock shows silence for one tick.
     if (!m_spectrumLock.tryLock())
         return silence;
-    const qint64 now = libvlc_clock();
-    while (!m_frames.empty() && m_frames.front().time <= now) {
-        m_currentBands = m_frames.front().bands;
-        m_lastFrameTime = m_frames.front().time;
-        m_frames.pop_front();
-    }
-    if (!playing || now - m_lastFrameTime > kStaleSpectrumUs) {
-        m_currentBands.fill(0.0f);
-        m_spectrumLock.unlock();
-        return silence;
-    }
-    QList<float> bands(m_currentBands.begin(), m_currentBands.end());
+    const SpectrumMath::Bands *bands = m_tap.take(libvlc_clock(), playing);
+    QList<float> shown = bands ? QList<float>(bands->begin(), bands->end()) : silence;
     m_spectrumLock.unlock();
-    return bands;
+    return shown;
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "playback/IMediaBackend.h"
-#include "playback/SpectrumMath.h"
+#include "playback/SpectrumTap.h"
 
 #include <QMutex>
 #include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
-#include <deque>
 
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
@@ -69,6 +68,7 @@ private:
     bool ensureInstance();
     void poll();
     void clearMediaInfo();
+    void forgetPausedReadings(bool untilThePauseEnds = false);
     void applyEqualizer();
     void applyVideoWindow();
     libvlc_media_t *makeMedia(const QUrl &url) const;
@@ -90,6 +90,15 @@ private:
     int m_engineGeneration = 0;
 
     bool m_endedReported = false;
+    // While the player is paused its time, length and video output stand still: once they
+    // have read the same on enough polls in a row, the poll stops asking libVLC for them (it
+    // keeps reading the state and the media) until the state changes. A paused player then
+    // costs one player and one media query a tick. A seek or a new video window during the
+    // pause may land late, so after one the readings go on until the pause ends.
+    int m_steadyPausedPolls = 0;
+    bool m_lastHasVideo = false;
+    qint64 m_lastPositionMs = -1;
+    qint64 m_lastLengthMs = -1;
     SubtitleStyle m_subtitleStyle;
     bool m_needsRestart = false;
     bool m_muted = false;
@@ -108,16 +117,6 @@ private:
     QString m_audioDescription;
     double m_videoAspect = 0.0;
 
-    struct SpectrumFrame
-    {
-        qint64 time = 0; // libVLC clock, µs
-        SpectrumMath::Bands bands {};
-    };
     QMutex m_spectrumLock;
-    std::array<float, SpectrumMath::kWindowSize> m_left {};
-    std::array<float, SpectrumMath::kWindowSize> m_right {};
-    int m_writeIndex = 0;
-    std::deque<SpectrumFrame> m_frames;
-    SpectrumMath::Bands m_currentBands {};
-    qint64 m_lastFrameTime = 0;
+    SpectrumTap m_tap;
 };

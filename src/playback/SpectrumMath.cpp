@@ -36,12 +36,6 @@ Tables buildTables()
 
 using Spectrum = std::array<std::complex<double>, kWindowSize>;
 
-void fillWindowed(Spectrum &x, const float *samples, const Tables &t)
-{
-    for (int k = 0; k < kWindowSize; ++k)
-        x[t.bitReverse[k]] = { samples[k] * t.window[k], 0.0 };
-}
-
 // In-place iterative radix-2 decimation in time; input already in bit-reversed order.
 // The butterflies work on the real and imaginary parts directly (std::complex is laid out as
 // two doubles): its operator* checks for infinities and NaNs and, with the pairs passing
@@ -77,8 +71,6 @@ double squaredMagnitude(const std::complex<double> &z)
     return z.real() * z.real() + z.imag() * z.imag();
 }
 
-thread_local int t_lastTransforms = 0;
-
 } // namespace
 
 const Tables &tables()
@@ -87,44 +79,32 @@ const Tables &tables()
     return t;
 }
 
+// Both channels go through one complex transform, the left one as the real part and the right
+// one as the imaginary part. For real signals l and r and z = l + i·r the two spectra are
+// L[k] = (Z[k] + conj(Z[N-k])) / 2 and R[k] = (Z[k] - conj(Z[N-k])) / 2i, which makes the
+// averaged power (|L[k]|² + |R[k]|²) / 2 = (|Z[k]|² + |Z[N-k]|²) / 4: the band sums need no
+// separation at all. Equal or opposite channels (mono material) give |L[k]|², as they must.
 Bands computeBands(const float *left, const float *right)
 {
     const Tables &t = tables();
-    bool mono = true;
-    for (int k = 0; k < kWindowSize && mono; ++k)
-        mono = left[k] == right[k] || left[k] == -right[k];
-
-    thread_local Spectrum xl;
-    thread_local Spectrum xr;
-    fillWindowed(xl, left, t);
-    transform(xl, t);
-    if (!mono) {
-        fillWindowed(xr, right, t);
-        transform(xr, t);
-    }
-    t_lastTransforms = mono ? 1 : 2;
+    thread_local Spectrum z;
+    for (int k = 0; k < kWindowSize; ++k)
+        z[t.bitReverse[k]] = { left[k] * t.window[k], right[k] * t.window[k] };
+    transform(z, t);
 
     Bands bands {};
     int lower = 1;
     for (int i = 0; i < kBandCount; ++i) {
-        double power = 0.0;
-        for (int d = lower; d < t.bandEdge[i]; ++d) {
-            if (mono)
-                power += squaredMagnitude(xl[d]);
-            else
-                power += 0.5 * (squaredMagnitude(xl[d]) + squaredMagnitude(xr[d]));
-        }
+        double sum = 0.0;
+        for (int d = lower; d < t.bandEdge[i]; ++d)
+            sum += squaredMagnitude(z[d]) + squaredMagnitude(z[kWindowSize - d]);
         lower = t.bandEdge[i];
+        const double power = 0.25 * sum;
         // 512 is the magnitude a full-scale sine reaches in its bin with this window.
         const double db = 20.0 * std::log10(std::max(1e-9, std::sqrt(power) / 512.0));
         bands[i] = static_cast<float>(std::clamp((db + 66.0) / 66.0, 0.0, 1.0));
     }
     return bands;
-}
-
-int lastTransformCount()
-{
-    return t_lastTransforms;
 }
 
 } // namespace SpectrumMath

@@ -24,11 +24,9 @@ struct Tables
 
 const Tables &tables();
 
-// Levels in 0..1 for the two channel windows (each kWindowSize samples in -1..1). When every
-// sample pair is equal or exactly opposite, one FFT of the left channel serves both.
+// Levels in 0..1 for the two channel windows (each kWindowSize samples in -1..1): the power
+// of both channels averaged per bin. One complex FFT serves both channels, stereo or mono;
+// equal or exactly opposite channels give the levels of the left channel alone.
 Bands computeBands(const float *left, const float *right);
-
-// Number of FFTs the last computeBands call on this thread ran (1 or 2); for tests.
-int lastTransformCount();
 
 } // namespace SpectrumMath

@@ -1206,7 +1206,8 @@ void MainWindow::onRepeatClicked()
 void MainWindow::onSeekSlider()
 {
     QSlider *slider = m_nowPlaying->seekSlider;
-    slider->setProperty(kManualSeekUntil, QDateTime::currentMSecsSinceEpoch() + kManualSeekHoldMs);
+    m_manualSeekUntilMs = QDateTime::currentMSecsSinceEpoch() + kManualSeekHoldMs;
+    slider->setProperty(kManualSeekUntil, m_manualSeekUntilMs);
     if (m_lastStatus.lengthMs <= 0)
         return;
     const qint64 target = qint64(slider->value()) * m_lastStatus.lengthMs / kSeekRange;
@@ -1247,12 +1248,17 @@ void MainWindow::onStatus(const MediaStatus &status)
     if (status.playing != wasPlaying || play->icon().isNull() || !play->text().isEmpty())
         showPlayState(status.playing);
 
+    StatusTexts &texts = m_statusTexts;
     const QString path = identity(m_currentRow);
     if (m_currentRow && !status.title.isEmpty()) {
-        const QString title
-            = status.title == fileNameFromPath(path) ? titleFromPath(path) : status.title;
-        setTextIfChanged(np->titleLabel, title);
-        setColumnIfChanged(m_currentRow, Title, title);
+        if (status.title != texts.titleTag || path != texts.titlePath) {
+            texts.titlePath = path;
+            texts.titleTag = status.title;
+            texts.title
+                = status.title == fileNameFromPath(path) ? titleFromPath(path) : status.title;
+        }
+        setTextIfChanged(np->titleLabel, texts.title);
+        setColumnIfChanged(m_currentRow, Title, texts.title);
     }
     if (m_currentRow) {
         if (!status.artist.isEmpty()) {
@@ -1264,7 +1270,7 @@ void MainWindow::onStatus(const MediaStatus &status)
             setColumnIfChanged(m_currentRow, Album, status.album);
         }
         if (status.lengthMs > 0)
-            setColumnIfChanged(m_currentRow, Duration, formatDuration(status.lengthMs));
+            setColumnIfChanged(m_currentRow, Duration, lengthText(status.lengthMs));
     }
 
     if (status.artworkUrl != m_cachedArtworkUrl) {
@@ -1274,11 +1280,22 @@ void MainWindow::onStatus(const MediaStatus &status)
             np->artwork->setMediaSource(localFileOf(path), art.toLocalFile());
     }
 
-    setTextIfChanged(m_playlistCard->infoLabel,
-        QStringLiteral("Source: %1\n\nState: %2\nDuration: %3\nOutput: %4\n%5")
-            .arg(path, status.stateText, formatDuration(status.lengthMs),
-                status.hasVideo ? QStringLiteral("Embedded video") : QStringLiteral("Audio"),
-                status.audioDescription));
+    const qint64 lengthSeconds = qMax<qint64>(0, status.lengthMs) / 1000;
+    if (path != texts.infoPath || status.stateText != texts.infoState
+        || lengthSeconds != texts.infoLengthSeconds || status.hasVideo != texts.infoVideo
+        || status.audioDescription != texts.infoAudio) {
+        texts.infoPath = path;
+        texts.infoState = status.stateText;
+        texts.infoLengthSeconds = lengthSeconds;
+        texts.infoVideo = status.hasVideo;
+        texts.infoAudio = status.audioDescription;
+        texts.info
+            = QStringLiteral("Source: %1\n\nState: %2\nDuration: %3\nOutput: %4\n%5")
+                  .arg(path, status.stateText, lengthText(status.lengthMs),
+                      status.hasVideo ? QStringLiteral("Embedded video") : QStringLiteral("Audio"),
+                      status.audioDescription);
+    }
+    setTextIfChanged(m_playlistCard->infoLabel, texts.info);
 
     np->artStack->setCurrentIndex(status.hasVideo ? 1 : 0);
     np->openVideoButton->setVisible(status.hasVideo);
@@ -1287,9 +1304,14 @@ void MainWindow::onStatus(const MediaStatus &status)
         status.failed
             ? QStringLiteral("Playback failed. The file may be unsupported or unavailable.")
             : status.stateText);
-    setTextIfChanged(np->timeLabel,
-        formatDuration(status.positionMs) + QStringLiteral("  /  ")
-            + formatDuration(status.lengthMs));
+    const qint64 positionSeconds = qMax<qint64>(0, status.positionMs) / 1000;
+    if (positionSeconds != texts.positionSeconds || lengthSeconds != texts.timeLengthSeconds) {
+        texts.positionSeconds = positionSeconds;
+        texts.timeLengthSeconds = lengthSeconds;
+        texts.time = formatDuration(status.positionMs) + QStringLiteral("  /  ")
+            + lengthText(status.lengthMs);
+    }
+    setTextIfChanged(np->timeLabel, texts.time);
     const bool animate
         = status.playing && m_session.value(QStringLiteral("animateSpectrum")).toBool(true);
     np->statusAnalyzer->setActive(animate);
@@ -1302,8 +1324,9 @@ void MainWindow::onStatus(const MediaStatus &status)
     setTextIfChanged(np->audioLabel, status.audioDescription);
 
     QSlider *seek = np->seekSlider;
-    const qint64 holdUntil = seek->property(kManualSeekUntil).toLongLong();
-    if (!seek->isSliderDown() && QDateTime::currentMSecsSinceEpoch() >= holdUntil) {
+    if (m_manualSeekUntilMs != 0 && QDateTime::currentMSecsSinceEpoch() >= m_manualSeekUntilMs)
+        m_manualSeekUntilMs = 0;
+    if (!seek->isSliderDown() && m_manualSeekUntilMs == 0) {
         const int value
             = status.lengthMs > 0 ? int(status.positionMs * kSeekRange / status.lengthMs) : 0;
         if (seek->value() != value)
@@ -1318,6 +1341,16 @@ void MainWindow::onStatus(const MediaStatus &status)
 
     if (status.ended)
         step(+1, true);
+}
+
+const QString &MainWindow::lengthText(qint64 lengthMs)
+{
+    const qint64 seconds = qMax<qint64>(0, lengthMs) / 1000;
+    if (seconds != m_statusTexts.lengthSeconds) {
+        m_statusTexts.lengthSeconds = seconds;
+        m_statusTexts.length = formatDuration(lengthMs);
+    }
+    return m_statusTexts.length;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -167,6 +167,34 @@ private:
     bool m_videoWindowGiven = false;
     int m_transcriptGeneration = 0;
     QString m_cachedArtworkUrl;
+    // Until then (ms since the epoch) the status handler leaves the seek slider alone. The
+    // slider carries the same value as its "manualSeekUntil" property; the handler reads it
+    // from here because a dynamic property look-up first searches the slider's whole
+    // meta-object, 30 times a second.
+    qint64 m_manualSeekUntilMs = 0;
+
+    // Texts the status handler derives from a snapshot, each kept with the values it was made
+    // from: a tick whose values are unchanged (every tick while paused, most while playing)
+    // formats nothing and only compares. Times count in whole seconds, as they are shown.
+    struct StatusTexts
+    {
+        QString titlePath;
+        QString titleTag;
+        QString title;
+        qint64 lengthSeconds = -1;
+        QString length;
+        qint64 positionSeconds = -1;
+        qint64 timeLengthSeconds = -1;
+        QString time;
+        QString infoPath;
+        QString infoState;
+        qint64 infoLengthSeconds = -1;
+        bool infoVideo = false;
+        QString infoAudio;
+        QString info;
+    };
+    StatusTexts m_statusTexts;
+    const QString &lengthText(qint64 lengthMs);
 
     int m_pendingScans = 0;
     int m_pendingTagReads = 0;

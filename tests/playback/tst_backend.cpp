@@ -56,6 +56,7 @@ private Q_SLOTS:
     void beforeTheEngineExists();
     void idleStatusWhileNothingIsLoaded();
     void toneEndsExactlyOnce();
+    void pausedStatusStandsStillAndFollowsASeek();
     void audioDescriptionAndTags();
     void videoAspect();
     void refusesOtherSchemesWithoutTouchingPlayback();
@@ -125,6 +126,54 @@ void BackendTest::toneEndsExactlyOnce()
     QVERIFY(waitFor([&] { return log.endedCount() == 2; }, 15000));
     QTest::qWait(200);
     QCOMPARE(log.endedCount(), 2);
+}
+
+void BackendTest::pausedStatusStandsStillAndFollowsASeek()
+{
+    LibVlcMediaBackend backend(quietEngineArgs());
+    StatusLog log(backend);
+    const auto lastIs = [&log](const std::function<bool(const MediaStatus &)> &test) {
+        return !log.statuses.isEmpty() && test(log.last());
+    };
+    QVERIFY(backend.open(fixtureUrl(QStringLiteral("tone1k-fullscale.wav"))));
+    QVERIFY(waitFor(
+        [&] {
+            return lastIs([](const MediaStatus &s) { return s.playing && s.positionMs >= 500; });
+        },
+        15000));
+    backend.togglePause();
+    QVERIFY(waitFor(
+        [&] { return lastIs([](const MediaStatus &s) { return s.stateText == "Paused"; }); },
+        5000));
+    // Long enough for the poll to stop asking libVLC for the time: the snapshot stays whole.
+    QTest::qWait(1200);
+    const MediaStatus held = log.last();
+    QVERIFY(held.positionMs >= 500 && held.positionMs < 3000);
+    QVERIFY(held.lengthMs > 7000);
+    QTest::qWait(300);
+    QCOMPARE(log.last().stateText, QStringLiteral("Paused"));
+    QCOMPARE(log.last().positionMs, held.positionMs);
+    QCOMPARE(log.last().lengthMs, held.lengthMs);
+
+    // A seek during the pause shows, and keeps showing, the new position.
+    backend.seek(5000);
+    QVERIFY(waitFor(
+        [&] {
+            return lastIs([](const MediaStatus &s) { return std::abs(s.positionMs - 5000) < 300; });
+        },
+        5000));
+    QTest::qWait(1200);
+    QCOMPARE(log.last().stateText, QStringLiteral("Paused"));
+    QVERIFY(std::abs(log.last().positionMs - 5000) < 300);
+    QCOMPARE(log.last().lengthMs, held.lengthMs);
+
+    // Playing again, the time moves on from there.
+    backend.togglePause();
+    QVERIFY(waitFor(
+        [&] {
+            return lastIs([](const MediaStatus &s) { return s.playing && s.positionMs > 5500; });
+        },
+        5000));
 }
 
 void BackendTest::audioDescriptionAndTags()

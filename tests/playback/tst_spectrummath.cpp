@@ -169,36 +169,37 @@ void SpectrumMathTest::matchesDirectTransform_data()
 {
     QTest::addColumn<Window>("left");
     QTest::addColumn<Window>("right");
-    QTest::addColumn<int>("transforms");
+    QTest::addColumn<bool>("mono");
 
     const Window tone = sine(1000.0, 0.9);
     Window almost = tone;
     almost[1000] += 0.001f;
-    QTest::newRow("identical channels") << tone << tone << 1;
-    QTest::newRow("exactly opposite channels") << tone << scaled(tone, -1.0f) << 1;
-    QTest::newRow("one sample differs") << tone << almost << 2;
-    QTest::newRow("different tones left and right") << sine(220.0, 0.5) << sine(5000.0, 0.25) << 2;
-    QTest::newRow("stereo noise") << noise(1, 0.3) << noise(2, 0.3) << 2;
-    QTest::newRow("low tone between bins") << sine(87.3, 0.7, 0.4) << sine(87.3, 0.7, 0.4) << 1;
-    QTest::newRow("left only") << sine(3000.0, 0.5) << Window(kN, 0.0f) << 2;
+    QTest::newRow("identical channels") << tone << tone << true;
+    QTest::newRow("exactly opposite channels") << tone << scaled(tone, -1.0f) << true;
+    QTest::newRow("one sample differs") << tone << almost << false;
+    QTest::newRow("different tones left and right")
+        << sine(220.0, 0.5) << sine(5000.0, 0.25) << false;
+    QTest::newRow("stereo noise") << noise(1, 0.3) << noise(2, 0.3) << false;
+    QTest::newRow("low tone between bins") << sine(87.3, 0.7, 0.4) << sine(87.3, 0.7, 0.4) << true;
+    QTest::newRow("left only") << sine(3000.0, 0.5) << Window(kN, 0.0f) << false;
+    QTest::newRow("right only") << Window(kN, 0.0f) << sine(3000.0, 0.5) << false;
 }
 
 void SpectrumMathTest::matchesDirectTransform()
 {
     QFETCH(Window, left);
     QFETCH(Window, right);
-    QFETCH(int, transforms);
+    QFETCH(bool, mono);
 
     const SpectrumMath::Bands bands = SpectrumMath::computeBands(left.data(), right.data());
-    QCOMPARE(SpectrumMath::lastTransformCount(), transforms);
     const SpectrumMath::Bands expected = referenceBands(left, right);
     for (int i = 0; i < SpectrumMath::kBandCount; ++i)
         QVERIFY2(std::abs(bands[i] - expected[i]) < 1e-4f,
             qPrintable(
                 QStringLiteral("band %1: %2, direct %3").arg(i).arg(bands[i]).arg(expected[i])));
 
-    if (transforms == 1) {
-        // One FFT serves both channels: the same levels as the left channel alone.
+    if (mono) {
+        // Equal or opposite channels: the same levels as the left channel alone.
         const SpectrumMath::Bands leftAlone = referenceBands(left, left);
         for (int i = 0; i < SpectrumMath::kBandCount; ++i)
             QVERIFY(std::abs(bands[i] - leftAlone[i]) < 1e-4f);

@@ -5,6 +5,7 @@
 #include "library/widgets/Artwork.h"
 #include "lyrics/LyricsAligner.h"
 #include "lyrics/widgets/LyricsCard.h"
+#include "playback/IMediaBackend.h"
 #include "TestMedia.h"
 #include "ui/AppearanceCard.h"
 #include "ui/MainWindow.h"
@@ -133,6 +134,7 @@ private Q_SLOTS:
     void nextAfterRemovingPlayingRowStartsAtFirst();
     void resumeAfterRestart();
     void stopThenPlayStartsFromBeginning();
+    void seekSliderJumpsAndHoldsBriefly();
     void knownPlainLyricsGetTimed_data();
     void knownPlainLyricsGetTimed();
 
@@ -857,6 +859,36 @@ void TestMainWindow::stopThenPlayStartsFromBeginning()
     QTRY_COMPARE_WITH_TIMEOUT(
         np->statusLabel->text(), QStringLiteral("Playing"), kPlaybackTimeoutMs);
     QVERIFY(np->timeLabel->text().startsWith("0:00"));
+}
+
+void TestMainWindow::seekSliderJumpsAndHoldsBriefly()
+{
+    auto window = makeWindow();
+    NowPlayingCard *np = window->nowPlayingCard();
+    IMediaBackend *backend = window->backend();
+    MediaStatus last;
+    connect(backend, &IMediaBackend::changed, window.get(),
+        [&last](const MediaStatus &s) { last = s; });
+    window->addPaths({ media("tone1k-fullscale.wav") }, true); // 8 s
+    QTRY_VERIFY_WITH_TIMEOUT(last.playing && last.lengthMs > 7000, kPlaybackTimeoutMs);
+    const qint64 length = last.lengthMs;
+
+    // A click at a quarter of the slider presses and releases it there: the engine jumps to
+    // a quarter of the length.
+    QSlider *seek = np->seekSlider;
+    seek->setValue(2500);
+    seek->setSliderDown(true);
+    seek->setSliderDown(false);
+    // A status that still tells the old place does not pull the handle back at once...
+    MediaStatus stale = last;
+    stale.positionMs = 0;
+    Q_EMIT backend->changed(stale);
+    QCOMPARE(seek->value(), 2500);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(last.positionMs - length / 4) < 500, kPlaybackTimeoutMs);
+    // ...but once the 280 ms have passed, the handle follows the statuses again.
+    QTest::qWait(350);
+    Q_EMIT backend->changed(stale);
+    QCOMPARE(seek->value(), 0);
 }
 
 void TestMainWindow::badInput_data()
