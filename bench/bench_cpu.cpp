@@ -127,9 +127,19 @@ Figures runPlayer(const QString &file, bool visualizer)
         std::printf("  %7.1f  %s\n", count / double(kCountSeconds), qPrintable(name));
     window.backend()->togglePause();
     runFor(1000);
+    const QHash<QString, bench::ThreadTimes> before = bench::threadTimes();
     meter.start();
     runFor(kPauseSeconds * 1000);
     f.paused = meter.sharePercent();
+    const QHash<QString, bench::ThreadTimes> after = bench::threadTimes();
+    std::printf("threads while paused (share of a core, wake-ups a second):\n");
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const bench::ThreadTimes was = before.value(it.key(), { it->name, 0, 0 });
+        const double share = (it->cpuSeconds - was.cpuSeconds) * 100.0 / kPauseSeconds;
+        const double wakeUps = double(it->wakeUps - was.wakeUps) / kPauseSeconds;
+        if (share > 0 || wakeUps >= 1)
+            std::printf("  %-16s %5.2f %%  %6.1f\n", qPrintable(it->name), share, wakeUps);
+    }
     counter.paints.clear();
     qApp->installEventFilter(&counter);
     runFor(kCountSeconds * 1000);
