@@ -51,7 +51,17 @@ PaintCache::PaintCache(QWidget *window)
     m_timer.setSingleShot(true);
     m_timer.setInterval(kRenderDelayMs);
     connect(&m_timer, &QTimer::timeout, this, &PaintCache::renderPending);
-    qApp->installEventFilter(this);
+    // On the window's own widgets rather than on the application: an application filter
+    // would see every timer and queued call of every object, many times a second even
+    // while the player is paused.
+    watch(window);
+}
+
+void PaintCache::watch(QWidget *widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->installEventFilter(this);
 }
 
 bool PaintCache::isCacheable(const QWidget *widget)
@@ -186,6 +196,12 @@ bool PaintCache::eventFilter(QObject *watched, QEvent *event)
         schedule(widget);
         break;
     }
+    case QEvent::ChildAdded:
+        // A widget put into the window later (a row of lyrics, a rebuilt list) is watched
+        // too, with anything it already holds.
+        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
+            watch(static_cast<QWidget *>(child));
+        break;
     case QEvent::StyleChange:
     case QEvent::DynamicPropertyChange:
     case QEvent::PaletteChange:

@@ -7,7 +7,7 @@
 // rules, lays out and shapes the text again and draws antialiased rounded borders, while
 // between changes of text, value or state the picture is exactly the same.
 //
-// How it works: an application event filter sees each widget's paint event. When the
+// How it works: an event filter on each of the window's widgets sees its paint events. When the
 // widget's look key (a hash of its size, scale, text, icon, value, state, palette and object
 // name) matches the stored picture, the picture is copied and the
 // widget's own painting is skipped. Otherwise the widget paints itself as usual and a new
@@ -58,6 +58,7 @@ private:
         QPixmap picture;
     };
 
+    void watch(QWidget *widget);
     void schedule(QWidget *widget);
     void renderPending();
     void forget(QObject *widget);

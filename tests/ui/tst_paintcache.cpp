@@ -155,6 +155,42 @@ private Q_SLOTS:
         QVERIFY(largestDifference(own, served) <= kRounding);
     }
 
+    void widgetsAddedLaterAreServedToo()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        PaintCache cache(w.window.get());
+        settle(w.window.get());
+
+        // One label put straight into the window, and a panel that already holds a label and
+        // a slider when it arrives (as a rebuilt list or card does).
+        auto *late = new QLabel(QStringLiteral("Added later"), w.window.get());
+        late->setGeometry(10, 250, 150, 24);
+        auto *panel = new QWidget;
+        auto *inner = new QLabel(QStringLiteral("Inside"), panel);
+        inner->setGeometry(0, 0, 80, 20);
+        auto *innerSlider = new QSlider(Qt::Horizontal, panel);
+        innerSlider->setGeometry(0, 22, 80, 20);
+        panel->setParent(w.window.get());
+        panel->setGeometry(200, 240, 90, 44);
+        late->show();
+        panel->show();
+        settle(w.window.get());
+        for (QWidget *widget : QList<QWidget *> { late, inner, innerSlider })
+            QVERIFY2(cache.hasPicture(widget), qPrintable(widget->metaObject()->className()));
+
+        // Served from the picture while unchanged; a new text paints itself at once.
+        // (the repaint reaches what lies under the label too, hence the counts of own paints.)
+        const int hits = cache.hits();
+        const int misses = cache.misses();
+        late->repaint();
+        QVERIFY(cache.hits() > hits);
+        QCOMPARE(cache.misses(), misses);
+        late->setText(QStringLiteral("Changed"));
+        late->repaint();
+        QCOMPARE(cache.misses(), misses + 1);
+    }
+
     void changeShowsAtOnce_data()
     {
         QTest::addColumn<std::function<void(Window &)>>("change");
