@@ -5,15 +5,25 @@
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QString>
+#include <QTimer>
 
 #include <unistd.h>
 
 #include <sys/resource.h>
 
 namespace bench {
+
+// Lets the event loop run (timers, the player's polls, painting) for the given time.
+inline void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 inline double processCpuSeconds()
 {

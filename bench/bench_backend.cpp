@@ -2,6 +2,8 @@
 // once the engine exists. Figures are printed, nothing is asserted.
 #include "playback/LibVlcMediaBackend.h"
 
+#include "CpuMeter.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -32,13 +34,6 @@ long residentKiB()
     return -1;
 }
 
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -59,7 +54,7 @@ int main(int argc, char **argv)
 
     const long rssBefore = residentKiB();
     LibVlcMediaBackend backend({ QStringLiteral("--aout=adummy"), QStringLiteral("--vout=dummy") });
-    runFor(300);
+    bench::runFor(300);
     std::printf("resident memory: %ld KiB before the engine, %ld KiB after it is created\n",
         rssBefore, residentKiB());
 
@@ -70,7 +65,7 @@ int main(int argc, char **argv)
         playing = s.playing;
     });
     backend.open(QUrl::fromLocalFile(file));
-    runFor(2000); // let the parse and the first refreshes of the cache settle
+    bench::runFor(2000); // let the parse and the first refreshes of the cache settle
     if (!playing) {
         std::fprintf(stderr, "not playing\n");
         return 1;
@@ -79,7 +74,7 @@ int main(int argc, char **argv)
     const int measureMs = 10000;
     ticks = 0;
     const double cpuStart = threadCpuMs();
-    runFor(measureMs);
+    bench::runFor(measureMs);
     const double cpu = threadCpuMs() - cpuStart;
     std::printf("GUI thread while playing: %d polls in %d ms, %.1f us CPU per poll tick "
                 "(event loop included), %.2f %% of one core\n",

@@ -36,13 +36,6 @@ int kPlaySeconds = 20;
 int kPauseSeconds = 10;
 constexpr int kWarmUpMs = 2000;
 
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Counts paint events per widget class (and update requests of the window).
 class PaintCounter : public QObject
 {
@@ -100,9 +93,9 @@ Figures runPlayer(const QString &file, bool visualizer)
     bool playing = false;
     QObject::connect(window.backend(), &IMediaBackend::changed, &window,
         [&playing](const MediaStatus &s) { playing = s.playing; });
-    runFor(300);
+    bench::runFor(300);
     window.addPaths({ file }, true);
-    runFor(kWarmUpMs);
+    bench::runFor(kWarmUpMs);
     if (!playing)
         return f;
     // The CPU figures are taken without the paint counter (an application-wide event filter
@@ -111,11 +104,11 @@ Figures runPlayer(const QString &file, bool visualizer)
     PaintCounter counter;
     bench::CpuMeter meter;
     meter.start();
-    runFor(kPlaySeconds * 1000);
+    bench::runFor(kPlaySeconds * 1000);
     f.playing = meter.sharePercent();
     f.residentMiB = bench::residentMiB();
     qApp->installEventFilter(&counter);
-    runFor(kCountSeconds * 1000);
+    bench::runFor(kCountSeconds * 1000);
     qApp->removeEventFilter(&counter);
     std::printf("paints a second while playing (update requests %.1f):\n",
         counter.updateRequests / double(kCountSeconds));
@@ -126,10 +119,10 @@ Figures runPlayer(const QString &file, bool visualizer)
     for (const auto &[count, name] : sorted.mid(0, 12))
         std::printf("  %7.1f  %s\n", count / double(kCountSeconds), qPrintable(name));
     window.backend()->togglePause();
-    runFor(1000);
+    bench::runFor(1000);
     const QHash<QString, bench::ThreadTimes> before = bench::threadTimes();
     meter.start();
-    runFor(kPauseSeconds * 1000);
+    bench::runFor(kPauseSeconds * 1000);
     f.paused = meter.sharePercent();
     const QHash<QString, bench::ThreadTimes> after = bench::threadTimes();
     std::printf("threads while paused (share of a core, wake-ups a second):\n");
@@ -142,14 +135,14 @@ Figures runPlayer(const QString &file, bool visualizer)
     }
     counter.paints.clear();
     qApp->installEventFilter(&counter);
-    runFor(kCountSeconds * 1000);
+    bench::runFor(kCountSeconds * 1000);
     qApp->removeEventFilter(&counter);
     int pausedPaints = 0;
     for (int n : std::as_const(counter.paints))
         pausedPaints += n;
     std::printf("paints a second while paused: %.1f\n", pausedPaints / double(kCountSeconds));
     window.backend()->stop();
-    runFor(300);
+    bench::runFor(300);
     return f;
 }
 

@@ -37,13 +37,6 @@ protected:
     }
 };
 
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -65,7 +58,7 @@ int main(int argc, char **argv)
     auto *frame = new Frame(&window);
     frame->setGeometry(560, 300, 318, 104);
     window.show();
-    runFor(1500);
+    bench::runFor(1500);
 
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
@@ -83,20 +76,20 @@ int main(int argc, char **argv)
         qPrintable(QGuiApplication::platformName()), fps, frame->width(), frame->height());
     std::printf("  idle window            : ");
     meter.start();
-    runFor(seconds * 1000);
+    bench::runFor(seconds * 1000);
     std::printf("%5.2f %% of a core\n", meter.sharePercent());
 
     timer.start();
     std::printf("  timer only             : ");
     meter.start();
-    runFor(seconds * 1000);
+    bench::runFor(seconds * 1000);
     std::printf("%5.2f %% of a core\n", meter.sharePercent());
 
     repaint = true;
     const int before = frame->frame;
     std::printf("  timer and a repaint    : ");
     meter.start();
-    runFor(seconds * 1000);
+    bench::runFor(seconds * 1000);
     std::printf("%5.2f %% of a core (%.1f frames a second)\n", meter.sharePercent(),
         double(frame->frame - before) / seconds);
     std::printf("  resident memory        : %.1f MiB\n", bench::residentMiB());
