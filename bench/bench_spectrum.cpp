@@ -19,13 +19,6 @@
 
 namespace {
 
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Best of several batches: other work on the machine only ever makes a batch slower.
 double microsecondsPerWindow(const std::vector<float> &left, const std::vector<float> &right)
 {
@@ -62,15 +55,15 @@ double playingShare(LibVlcMediaBackend &backend, const QString &file, int measur
     QObject::connect(&backend, &IMediaBackend::changed, &backend,
         [&](const MediaStatus &s) { playing = s.playing; });
     backend.open(QUrl::fromLocalFile(file));
-    runFor(2000);
+    bench::runFor(2000);
     if (!playing)
         return -1;
     bench::CpuMeter meter;
     meter.start();
-    runFor(measureMs);
+    bench::runFor(measureMs);
     const double share = meter.sharePercent();
     backend.stop();
-    runFor(300);
+    bench::runFor(300);
     return share;
 }
 

@@ -10,6 +10,8 @@
 #include "ui/MainWindow.h"
 #include "ui/Resources.h"
 
+#include "CpuMeter.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -21,13 +23,6 @@
 #include <vector>
 
 namespace {
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Touches every cache line of a buffer larger than the caches.
 void evictCaches()
@@ -80,16 +75,16 @@ int main(int argc, char **argv)
     MediaStatus last;
     QObject::connect(window.backend(), &IMediaBackend::changed, &window,
         [&last](const MediaStatus &s) { last = s; });
-    runFor(300);
+    bench::runFor(300);
     window.addPaths({ file }, true);
-    runFor(2000);
+    bench::runFor(2000);
     if (!last.playing) {
         std::fprintf(stderr, "the file did not play\n");
         return 1;
     }
     const MediaStatus playing = last;
     window.backend()->togglePause();
-    runFor(500);
+    bench::runFor(500);
     const MediaStatus paused = last;
     // From here on only this program emits statuses: the window's own poll does not run while
     // the event loop does not.
@@ -112,6 +107,6 @@ int main(int argc, char **argv)
         medianMicroseconds(backend, kRounds, false, playingNext),
         medianMicroseconds(backend, kRounds, true, playingNext));
     window.backend()->stop();
-    runFor(300);
+    bench::runFor(300);
     return 0;
 }

@@ -12,6 +12,8 @@
 #include "ui/PaintCache.h"
 #include "ui/Resources.h"
 
+#include "CpuMeter.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,13 +29,6 @@
 #include <functional>
 
 namespace {
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 double threadCpuMs()
 {
@@ -107,12 +102,12 @@ int main(int argc, char **argv)
         if (tracks.size() < 10)
             tracks.append(fixtures.filePath(name));
     window.addPaths(tracks, true);
-    runFor(2500);
+    bench::runFor(2500);
     window.backend()->togglePause(); // a still picture: same frames before and after
-    runFor(500);
+    bench::runFor(500);
     // A fixed position, so that pictures taken by two builds show the same time and slider.
     window.backend()->seek(1500);
-    runFor(700);
+    bench::runFor(700);
     if (profileResize) {
         QPixmap target(window.size());
         for (int i = 1; i <= 60; ++i) {
@@ -136,7 +131,7 @@ int main(int argc, char **argv)
 
     for (const QSize size : { QSize(1680, 945), QSize(2560, 1440) }) {
         window.resize(size);
-        runFor(200);
+        bench::runFor(200);
         msPerRender(&window, 5); // warm-up
         const RenderCost cost = msPerRender(&window, 10);
         std::printf("  full repaint %4dx%-4d : %6.2f ms/frame (best batch of 10; %.2f ms CPU of "
@@ -144,7 +139,7 @@ int main(int argc, char **argv)
             size.width(), size.height(), cost.wallMs, cost.cpuMs);
     }
     window.resize(1680, 945);
-    runFor(200);
+    bench::runFor(200);
     {
         QElapsedTimer timer;
         timer.start();
@@ -159,7 +154,7 @@ int main(int argc, char **argv)
             timer.nsecsElapsed() / 1e6 / steps);
     }
     window.resize(1680, 945);
-    runFor(200);
+    bench::runFor(200);
     for (GlassPanel *card : window.findChildren<GlassPanel *>()) {
         if (!card->isVisible() || card->parentWidget() == nullptr)
             continue;
@@ -207,14 +202,14 @@ int main(int argc, char **argv)
             cache->misses(), cache->renders());
     if (!shot.isEmpty()) {
         window.resize(shotSize);
-        runFor(300);
+        bench::runFor(300);
         // On a display, what the screen shows (the window's own painting, flushed); offscreen
         // a rendering of the window.
         QPixmap picture;
         if (QGuiApplication::platformName() == QLatin1String("xcb")) {
             window.move(0, 0);
             window.update();
-            runFor(500);
+            bench::runFor(500);
             picture = window.screen()->grabWindow(
                 0, window.x(), window.y(), window.width(), window.height());
         } else {
@@ -223,6 +218,6 @@ int main(int argc, char **argv)
         picture.save(shot);
     }
     window.backend()->stop();
-    runFor(200);
+    bench::runFor(200);
     return 0;
 }
