@@ -9,6 +9,7 @@
 // analyzers animate. Also printed: how often each kind of widget paints a second while
 // playing, which shows what the per-status updates repaint.
 #include "BenchFixtures.h"
+#include "BenchWindow.h"
 #include "CpuMeter.h"
 #include "playback/IMediaBackend.h"
 #include "ui/AppStyle.h"
@@ -84,10 +85,8 @@ Figures runPlayer(const QString &file, bool visualizer)
 {
     Figures f;
     QTemporaryDir dir;
-    MainWindow window(
-        { QStringLiteral("--aout=adummy") }, dir.filePath(QStringLiteral("session.json")));
-    window.resize(1680, 945);
-    window.show();
+    const std::unique_ptr<MainWindow> owned = benchWindow(dir.path());
+    MainWindow &window = *owned;
     if (visualizer)
         window.playlistCard()->tabs->setCurrentIndex(PlaylistCard::VisualizerTab);
     bool playing = false;

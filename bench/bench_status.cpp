@@ -5,6 +5,7 @@
 // two polls). Figures are printed, nothing is asserted. Run on a display, e.g.:
 //   xvfb-run -s "-screen 0 1680x945x24" build/bench/bench_status
 #include "BenchFixtures.h"
+#include "BenchWindow.h"
 #include "playback/IMediaBackend.h"
 #include "ui/AppStyle.h"
 #include "ui/MainWindow.h"
@@ -68,10 +69,8 @@ int main(int argc, char **argv)
         return 1;
 
     QTemporaryDir dir;
-    MainWindow window(
-        { QStringLiteral("--aout=adummy") }, dir.filePath(QStringLiteral("session.json")));
-    window.resize(1680, 945);
-    window.show();
+    const std::unique_ptr<MainWindow> owned = benchWindow(dir.path());
+    MainWindow &window = *owned;
     MediaStatus last;
     QObject::connect(window.backend(), &IMediaBackend::changed, &window,
         [&last](const MediaStatus &s) { last = s; });

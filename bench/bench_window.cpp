@@ -12,6 +12,7 @@
 #include "ui/PaintCache.h"
 #include "ui/Resources.h"
 
+#include "BenchWindow.h"
 #include "CpuMeter.h"
 
 #include <QApplication>
@@ -92,10 +93,8 @@ int main(int argc, char **argv)
     }
 
     QTemporaryDir dir;
-    MainWindow window(
-        { QStringLiteral("--aout=adummy") }, dir.filePath(QStringLiteral("session.json")));
-    window.resize(1680, 945);
-    window.show();
+    const std::unique_ptr<MainWindow> owned = benchWindow(dir.path());
+    MainWindow &window = *owned;
     QStringList tracks;
     const QDir fixtures(QStringLiteral(NOCTYR_FIXTURE_DIR));
     for (const QString &name : fixtures.entryList({ QStringLiteral("*.mp3") }, QDir::Files))
