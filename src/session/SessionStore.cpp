@@ -99,10 +99,15 @@ QByteArray sliceText(const Piece &piece)
             part.insert(it.key(), it.value());
         slice = part;
     }
-    // "    \"key\": [" or "{" on the first line, "    ]" or "}" on the last one.
-    const QByteArray text = memberText(piece.key, slice);
-    const qsizetype first = text.indexOf('\n') + 1;
-    return text.mid(first, text.size() - first - 6);
+    return jsonElementLines(slice);
+}
+
+// "    \"key\": ", which a member's value follows.
+QByteArray memberPrefix(const QString &key)
+{
+    QByteArray text = memberText(key, QJsonValue());
+    text.chop(4); // "null"
+    return text;
 }
 
 QByteArray pieceText(const Piece &piece)
@@ -198,10 +203,7 @@ QByteArrayList sessionJsonPieces(
         const auto given = made.constFind(key);
         madeTexts.push_back(given != made.constEnd() ? &*given : nullptr);
         if (madeTexts.back()) {
-            // "    \"key\": ", followed by the caller's text.
-            QByteArray text = memberText(key, QJsonValue());
-            text.chop(4); // "null"
-            texts.push_back(text);
+            texts.push_back(memberPrefix(key)); // followed by the caller's text
             pieceRanges.emplace_back(firstPiece, firstPiece);
             continue;
         }
@@ -241,16 +243,9 @@ QByteArrayList sessionJsonPieces(
             if (first.whole) {
                 text = done.at(qsizetype(a));
             } else {
-                // The opening and closing lines come from the member with no elements.
-                const QByteArray shell = memberText(first.key,
-                    first.value.isArray() ? QJsonValue(QJsonArray()) : QJsonValue(QJsonObject()));
-                text = shell.left(shell.indexOf('\n') + 1);
-                for (std::size_t i = a; i < b; ++i) {
-                    if (i > a)
-                        text += ",\n";
-                    text += done.at(qsizetype(i));
-                }
-                text += '\n' + shell.mid(shell.lastIndexOf('\n') + 1);
+                text = memberPrefix(first.key)
+                    + jsonMemberValue(
+                        first.value.isArray(), done.mid(qsizetype(a), qsizetype(b - a)));
             }
             if (kept && text.size() >= kKeptFragmentBytes)
                 nowKept.insert(first.key, { first.value, text });
