@@ -875,7 +875,7 @@ void MainWindow::applyTags(const QList<TrackMetadata> &results)
 void MainWindow::addFolder(const QString &folder, bool announce)
 {
     if (announce)
-        setTextIfChanged(m_nowPlaying->statusLabel, QStringLiteral("Scanning folder…"));
+        showStatusNote(QStringLiteral("Scanning folder…"));
     ++m_pendingScans;
     auto *watcher = new QFutureWatcher<QStringList>(this);
     connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher, announce] {
@@ -884,7 +884,7 @@ void MainWindow::addFolder(const QString &folder, bool announce)
         watcher->deleteLater();
         addPaths(files, false);
         if (announce)
-            setTextIfChanged(m_nowPlaying->statusLabel, QStringLiteral("Folder scan complete"));
+            showStatusNote(QStringLiteral("Folder scan complete"));
     });
     watcher->setFuture(startFolderScan(folder));
 }
@@ -978,7 +978,7 @@ void MainWindow::playNext(QTreeWidgetItem *row)
     const QString id = identity(row);
     m_upNext.removeAll(id);
     m_upNext.prepend(id);
-    m_nowPlaying->statusLabel->setText(QStringLiteral("Up next: ") + row->text(Title));
+    showStatusNote(QStringLiteral("Up next: ") + row->text(Title));
 }
 
 void MainWindow::toggleFavourite(QTreeWidgetItem *row)
@@ -1155,7 +1155,7 @@ void MainWindow::playItem(QTreeWidgetItem *row)
     }
 
     if (!m_backend->open(url))
-        setTextIfChanged(np->statusLabel, QStringLiteral("Could not open this media."));
+        showStatusNote(QStringLiteral("Could not open this media."));
     m_backend->setVolume(np->volumeSlider->value());
     if (resumeMs > 0)
         m_pendingSeekMs = resumeMs;
@@ -1230,7 +1230,7 @@ void MainWindow::onStatus(const MediaStatus &status)
     NowPlayingCard *np = m_nowPlaying;
 
     if (!m_pendingResumePath.isEmpty() && !status.playing) {
-        setTextIfChanged(np->statusLabel, QStringLiteral("Ready to resume · Press Play"));
+        setStatusLine(QStringLiteral("Ready to resume · Press Play"));
         setTextIfChanged(np->timeLabel,
             formatDuration(m_pendingResumeMs) + QStringLiteral("  /  ")
                 + (m_currentRow ? m_currentRow->text(Duration) : unknownText()));
@@ -1300,10 +1300,11 @@ void MainWindow::onStatus(const MediaStatus &status)
     np->artStack->setCurrentIndex(status.hasVideo ? 1 : 0);
     np->openVideoButton->setVisible(status.hasVideo);
 
-    setTextIfChanged(np->statusLabel,
-        status.failed
-            ? QStringLiteral("Playback failed. The file may be unsupported or unavailable.")
-            : status.stateText);
+    if (status.failed)
+        showStatusNote(
+            QStringLiteral("Playback failed. The file may be unsupported or unavailable."));
+    else
+        setStatusLine(status.stateText);
     const qint64 positionSeconds = qMax<qint64>(0, status.positionMs) / 1000;
     if (positionSeconds != texts.positionSeconds || lengthSeconds != texts.timeLengthSeconds) {
         texts.positionSeconds = positionSeconds;
@@ -1341,6 +1342,22 @@ void MainWindow::onStatus(const MediaStatus &status)
 
     if (status.ended)
         step(+1, true);
+}
+
+void MainWindow::showStatusNote(const QString &text)
+{
+    m_statusNoteUntilMs = QDateTime::currentMSecsSinceEpoch() + kStatusNoteMs;
+    setTextIfChanged(m_nowPlaying->statusLabel, text);
+}
+
+void MainWindow::setStatusLine(const QString &text)
+{
+    if (m_statusNoteUntilMs != 0) {
+        if (QDateTime::currentMSecsSinceEpoch() < m_statusNoteUntilMs)
+            return;
+        m_statusNoteUntilMs = 0;
+    }
+    setTextIfChanged(m_nowPlaying->statusLabel, text);
 }
 
 const QString &MainWindow::lengthText(qint64 lengthMs)

@@ -69,6 +69,11 @@ public:
     void applyAccent();
     void updateResponsiveLayout();
 
+    // A message in the status line ("Folder scan complete", a skipped entry) that the
+    // playback status leaves standing for kStatusNoteMs before it writes its own text again.
+    void showStatusNote(const QString &text);
+    static constexpr qint64 kStatusNoteMs = 4000;
+
     QTreeWidget *playlist() const;
     QTreeWidgetItem *currentRow() const { return m_currentRow; }
     RepeatMode repeatMode() const { return m_repeatMode; }
@@ -172,6 +177,9 @@ private:
     // from here because a dynamic property look-up first searches the slider's whole
     // meta-object, 30 times a second.
     qint64 m_manualSeekUntilMs = 0;
+    // Until then (ms since the epoch) the status line keeps the last note.
+    qint64 m_statusNoteUntilMs = 0;
+    void setStatusLine(const QString &text);
 
     // Texts the status handler derives from a snapshot, each kept with the values it was made
     // from: a tick whose values are unchanged (every tick while paused, most while playing)
