@@ -1,57 +1,168 @@
 // Ending the player from outside (SIGTERM, SIGINT) saves the session as closing the window
-// does: the playlist and the current track are there at the next start.
+// does, and never waits on anyone: a box that is open is rejected, a save that fails shows no
+// box, and the process is gone within two seconds. Run against the real program.
+#include "app/AppIdentity.h"
+#include "TestHelpers.h"
 #include "TestMedia.h"
+#include "ui/MainWindow.h"
+#include "ui/NowPlayingCard.h"
 
 #include <QtTest>
 
+#include <QElapsedTimer>
+#include <QLabel>
+
 #include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kExitBudgetMs = 2000;
+constexpr int kStartTimeoutMs = 20000;
+const QByteArray kNewerSession = R"({"schema": 2, "volume": 20, "playlist": ["/m/a.mp3"]})";
+const QByteArray kSmallSession = R"({"schema": 1, "volume": 33})";
+const QString kUnsavedNote
+    = QStringLiteral("Settings could not be saved at the last exit. Existing data was preserved.");
+
+enum class Start { Playing, BoxOpen };
+
+} // namespace
 
 class TestShutdown : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void signalSavesSession_data();
-    void signalSavesSession();
+    void initTestCase();
+    void signalEndsPlayer_data();
+    void signalEndsPlayer();
+
+private:
+    void checkStartNote(const QString &session, bool expected);
 };
 
-void TestShutdown::signalSavesSession_data()
+void TestShutdown::initTestCase()
 {
-    QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
+    applyAppIdentity();
 }
 
-void TestShutdown::signalSavesSession()
+void TestShutdown::signalEndsPlayer_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QByteArray>("before"); // the session file at start, empty for none
+    QTest::addColumn<int>("fileSizeLimit"); // bytes any file may grow to, 0 for no limit
+    QTest::addColumn<bool>("saved");
+
+    const int playing = int(Start::Playing);
+    const int box = int(Start::BoxOpen);
+    QTest::newRow("SIGTERM") << int(SIGTERM) << playing << QByteArray() << 0 << true;
+    QTest::newRow("SIGINT") << int(SIGINT) << playing << QByteArray() << 0 << true;
+    // A folder on the command line is a row that cannot be played: its "File unavailable"
+    // box is open (in its own event loop, before the main loop runs) when the signal comes.
+    QTest::newRow("SIGTERM over a box") << int(SIGTERM) << box << QByteArray() << 0 << true;
+    QTest::newRow("SIGINT over a box") << int(SIGINT) << box << kSmallSession << 0 << true;
+    // Every save of a newer version's file fails; so does one on a full disk.
+    QTest::newRow("newer schema") << int(SIGTERM) << playing << kNewerSession << 0 << false;
+    QTest::newRow("newer schema over a box") << int(SIGINT) << box << kNewerSession << 0 << false;
+    QTest::newRow("full disk") << int(SIGTERM) << playing << kSmallSession << 1024 << false;
+}
+
+void TestShutdown::signalEndsPlayer()
 {
     QFETCH(int, signalNumber);
+    QFETCH(int, start);
+    QFETCH(QByteArray, before);
+    QFETCH(int, fileSizeLimit);
+    QFETCH(bool, saved);
+
     QTemporaryDir home;
+    const QString session = home.filePath("data/Ardentide/Umbravox Media Player/session.json");
+    if (!before.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(session).absolutePath()));
+        QVERIFY(writeFile(session, before));
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", home.filePath("data"));
     env.insert("XDG_CACHE_HOME", home.filePath("cache"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    const QStringList files { fixturePath("tone2s.mp3"), fixturePath("advance1.mp3") };
+    // Qt's own switch for the player's off-by-default messages: when the window is up (the
+    // signal handlers are in place by then) and which dialogs a shutdown rejected.
+    env.insert("QT_LOGGING_RULES", "noctyr.lifecycle.info=true");
+
+    QStringList arguments;
+    if (start == int(Start::BoxOpen)) {
+        QVERIFY(QDir().mkpath(home.filePath("Music")));
+        arguments = QStringList { home.filePath("Music") };
+    } else {
+        arguments = QStringList { fixturePath("tone2s.mp3"), fixturePath("advance1.mp3") };
+    }
 
     QProcess player;
     player.setProcessEnvironment(env);
-    player.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    player.start(QStringLiteral(NOCTYR_BINARY_DIR "/noctyr"), files);
+    if (fileSizeLimit > 0) {
+        // As if the disk filled up: no file may grow past the limit (root too); a write past
+        // it fails instead of raising SIGXFSZ, whose ignoring survives exec.
+        player.setChildProcessModifier([fileSizeLimit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit {};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = rlim_t(fileSizeLimit);
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
+    QByteArray errors;
+    connect(&player, &QProcess::readyReadStandardError, this,
+        [&] { errors += player.readAllStandardError(); });
+    player.start(QStringLiteral(NOCTYR_BINARY_DIR "/noctyr"), arguments);
     QVERIFY(player.waitForStarted(5000));
-    QTest::qWait(2000);
+    QVERIFY2(
+        waitFor([&] { return errors.contains("noctyr.lifecycle: window shown"); }, kStartTimeoutMs),
+        errors.constData());
     QCOMPARE(player.state(), QProcess::Running);
+
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
     ::kill(pid_t(player.processId()), signalNumber);
-    QVERIFY(player.waitForFinished(15000));
+    QVERIFY2(player.waitForFinished(15000), errors.constData());
+    const qint64 exitMs = sinceSignal.elapsed();
+    errors += player.readAllStandardError();
+    qInfo("exit %lld ms after the signal", exitMs);
     QCOMPARE(player.exitStatus(), QProcess::NormalExit);
     QCOMPARE(player.exitCode(), 0);
+    QVERIFY2(exitMs < kExitBudgetMs, qPrintable(QString::number(exitMs)));
 
-    QFile file(home.filePath("data/Ardentide/Umbravox Media Player/session.json"));
-    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-    const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
-    QCOMPARE(saved.value("schema").toInt(), 1);
-    QCOMPARE(saved.value("playlist").toArray(), QJsonArray::fromStringList(files));
-    // The first argument started playing (and may have handed over to the second by now).
-    QVERIFY(files.contains(saved.value("current").toString()));
+    if (start == int(Start::BoxOpen))
+        QVERIFY2(errors.contains("noctyr.lifecycle: dialog rejected: File unavailable"),
+            errors.constData());
+    QCOMPARE(errors.contains("Settings could not be saved"), !saved);
+
+    if (saved) {
+        const QJsonObject file = QJsonDocument::fromJson(readFile(session)).object();
+        QCOMPARE(file.value("schema").toInt(), 1);
+        QCOMPARE(file.value("playlist").toArray(), QJsonArray::fromStringList(arguments));
+        if (start == int(Start::Playing))
+            QCOMPARE(file.value("current").toString(), arguments.first());
+        if (!before.isEmpty())
+            QCOMPARE(file.value("volume").toInt(), 33); // the old file's settings came through
+    } else {
+        QCOMPARE(readFile(session), before);
+        QCOMPARE(QDir(QFileInfo(session).absolutePath()).entryList({ "session.json*" }),
+            (QStringList { "session.json", "session.json.unsaved" }));
+    }
+    checkStartNote(session, !saved);
 }
 
-QTEST_GUILESS_MAIN(TestShutdown)
+// The next start says once that the last exit could not save; the one after that does not.
+void TestShutdown::checkStartNote(const QString &session, bool expected)
+{
+    for (const bool first : { true, false }) {
+        auto window = std::make_unique<MainWindow>(quietEngineArgs(), session);
+        const QString status = window->nowPlayingCard()->statusLabel->text();
+        QVERIFY2(status.contains(kUnsavedNote) == (expected && first), qPrintable(status));
+    }
+}
+
+QTEST_MAIN(TestShutdown)
 #include "tst_shutdown.moc"
