@@ -745,11 +745,10 @@ void MainWindow::showStartNotes(const QString &setAsideAs)
 {
     QStringList notes;
     if (!setAsideAs.isEmpty())
-        notes.append(QStringLiteral("The saved session could not be read and was kept as ")
-            + QFileInfo(setAsideAs).fileName());
+        notes.append(
+            QStringLiteral("Unreadable session set aside as ") + QFileInfo(setAsideAs).fileName());
     if (takeUnsavedExit(m_sessionPath))
-        notes.append(QStringLiteral(
-            "Settings could not be saved at the last exit. Existing data was preserved."));
+        notes.append(QStringLiteral("Settings not saved at the last exit; existing data kept"));
     if (!notes.isEmpty())
         showStatusNote(notes.join(QStringLiteral(" · ")));
 }

@@ -2,6 +2,7 @@
 // does, and never waits on anyone: a box that is open is rejected, a save that fails shows no
 // box, and the process is gone within two seconds. Run against the real program.
 #include "app/AppIdentity.h"
+#include "DialogCatcher.h"
 #include "TestHelpers.h"
 #include "TestMedia.h"
 #include "ui/MainWindow.h"
@@ -9,8 +10,10 @@
 
 #include <QtTest>
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 
 #include <csignal>
 #include <memory>
@@ -23,9 +26,20 @@ constexpr int kStartTimeoutMs = 20000;
 const QByteArray kNewerSession = R"({"schema": 2, "volume": 20, "playlist": ["/m/a.mp3"]})";
 const QByteArray kSmallSession = R"({"schema": 1, "volume": 33})";
 const QString kUnsavedNote
-    = QStringLiteral("Settings could not be saved at the last exit. Existing data was preserved.");
+    = QStringLiteral("Settings not saved at the last exit; existing data kept");
 
 enum class Start { Playing, BoxOpen };
+
+QStringList visibleDialogs()
+{
+    QStringList titles;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QDialog *>(window) && window->isVisible())
+            titles.append(window->windowTitle());
+    }
+    titles.sort();
+    return titles;
+}
 
 } // namespace
 
@@ -37,6 +51,8 @@ private Q_SLOTS:
     void initTestCase();
     void signalEndsPlayer_data();
     void signalEndsPlayer();
+    void closeForShutdownRejectsDialogs_data();
+    void closeForShutdownRejectsDialogs();
 
 private:
     void checkStartNote(const QString &session, bool expected);
@@ -45,6 +61,8 @@ private:
 void TestShutdown::initTestCase()
 {
     applyAppIdentity();
+    // Qt's own file dialog, a QDialog in this process like every other dialog here.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
 }
 
 void TestShutdown::signalEndsPlayer_data()
@@ -152,6 +170,88 @@ void TestShutdown::signalEndsPlayer()
             (QStringList { "session.json", "session.json.unsaved" }));
     }
     checkStartNote(session, !saved);
+}
+
+void TestShutdown::closeForShutdownRejectsDialogs_data()
+{
+    QTest::addColumn<QString>("opener"); // the sidebar button the user clicked, or none
+    QTest::addColumn<bool>("boxOnTop"); // a warning box opens over it (or alone)
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("dialogs");
+
+    QTest::newRow("warning box") << QString() << true << QByteArray() << QStringList { "URL" };
+    QTest::newRow("file dialog") << "navFiles" << false << QByteArray()
+                                 << QStringList { "Open media" };
+    QTest::newRow("input dialog") << "navUrl" << false << QByteArray()
+                                  << QStringList { "Open media URL" };
+    QTest::newRow("box over a file dialog")
+        << "navFiles" << true << QByteArray() << QStringList { "Open media", "URL" };
+    QTest::newRow("box over a file dialog, save refused")
+        << "navFiles" << true << kNewerSession << QStringList { "Open media", "URL" };
+}
+
+// The same close as a signal's, in this process: each dialog kind the window opens (and one
+// over another) is rejected, its exec returns, and the window closes and saves.
+void TestShutdown::closeForShutdownRejectsDialogs()
+{
+    QFETCH(QString, opener);
+    QFETCH(bool, boxOnTop);
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, dialogs);
+
+    QTemporaryDir home;
+    const QString session = home.filePath("session.json");
+    if (!before.isEmpty())
+        QVERIFY(writeFile(session, before));
+    auto window = std::make_unique<MainWindow>(quietEngineArgs(), session);
+    window->show();
+
+    const auto openBox
+        = [&window] { window->openMediaUrl(QStringLiteral("ftp://example.org/a.mp3")); };
+    bool returned = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        if (opener.isEmpty())
+            openBox();
+        else
+            window->findChild<QPushButton *>(opener)->click();
+        returned = true; // only once every dialog opened on the way has ended
+    });
+
+    // Polled inside the dialogs' own event loops.
+    QStringList rejected;
+    std::unique_ptr<DialogCatcher> laterBoxes;
+    bool boxAsked = false;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, window.get(), [&] {
+        const QStringList open = visibleDialogs();
+        if (boxOnTop && !opener.isEmpty() && !boxAsked && !open.isEmpty()) {
+            boxAsked = true;
+            QTimer::singleShot(0, window.get(), openBox);
+        }
+        if (open != dialogs)
+            return;
+        poll.stop();
+        // Catches any box the close itself would bring up (it must bring up none).
+        laterBoxes = std::make_unique<DialogCatcher>();
+        rejected = window->closeForShutdown();
+        rejected.sort();
+    });
+    poll.start();
+    QTRY_VERIFY_WITH_TIMEOUT(returned, 10000);
+
+    QCOMPARE(rejected, dialogs);
+    QVERIFY(visibleDialogs().isEmpty());
+    QVERIFY(!window->isVisible());
+    QVERIFY(laterBoxes);
+    QCOMPARE(laterBoxes->summaries(), QStringList());
+    if (before.isEmpty()) {
+        QCOMPARE(QJsonDocument::fromJson(readFile(session)).object().value("schema").toInt(), 1);
+        QVERIFY(!QFile::exists(session + ".unsaved"));
+    } else {
+        QCOMPARE(readFile(session), before);
+        QVERIFY(QFile::exists(session + ".unsaved"));
+    }
 }
 
 // The next start says once that the last exit could not save; the one after that does not.
