@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kExitBudgetMs = 2000;
 constexpr int kStartTimeoutMs = 20000;
+constexpr int kDialogTimeoutMs = 10000;
 const QByteArray kNewerSession = R"({"schema": 2, "volume": 20, "playlist": ["/m/a.mp3"]})";
 const QByteArray kSmallSession = R"({"schema": 1, "volume": 33})";
 const QString kUnsavedNote
@@ -33,9 +34,9 @@ enum class Start { Playing, BoxOpen };
 QStringList visibleDialogs()
 {
     QStringList titles;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QDialog *>(window) && window->isVisible())
-            titles.append(window->windowTitle());
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QDialog *>(top) && top->isVisible())
+            titles.append(top->windowTitle());
     }
     titles.sort();
     return titles;
@@ -188,6 +189,9 @@ void TestShutdown::closeForShutdownRejectsDialogs_data()
         << "navFiles" << true << QByteArray() << QStringList { "Open media", "URL" };
     QTest::newRow("box over a file dialog, save refused")
         << "navFiles" << true << kNewerSession << QStringList { "Open media", "URL" };
+    // The user closed the window; its refused save's box is open when the signal comes.
+    QTest::newRow("settings box of the user's close")
+        << "close" << false << kNewerSession << QStringList { "Settings" };
 }
 
 // The same close as a signal's, in this process: each dialog kind the window opens (and one
@@ -212,6 +216,8 @@ void TestShutdown::closeForShutdownRejectsDialogs()
     QTimer::singleShot(0, window.get(), [&] {
         if (opener.isEmpty())
             openBox();
+        else if (opener == "close")
+            window->close();
         else
             window->findChild<QPushButton *>(opener)->click();
         returned = true; // only once every dialog opened on the way has ended
@@ -238,7 +244,19 @@ void TestShutdown::closeForShutdownRejectsDialogs()
         rejected.sort();
     });
     poll.start();
-    QTRY_VERIFY_WITH_TIMEOUT(returned, 10000);
+    // Should a dialog survive the close, this ends it, so that the test fails instead of
+    // waiting for ever inside the dialog's loop.
+    bool survived = false;
+    QTimer::singleShot(kDialogTimeoutMs, window.get(), [&survived] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible()) {
+                survived = true;
+                dialog->reject();
+            }
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(returned, 2 * kDialogTimeoutMs);
+    QVERIFY(!survived);
 
     QCOMPARE(rejected, dialogs);
     QVERIFY(visibleDialogs().isEmpty());
@@ -250,7 +268,8 @@ void TestShutdown::closeForShutdownRejectsDialogs()
         QVERIFY(!QFile::exists(session + ".unsaved"));
     } else {
         QCOMPARE(readFile(session), before);
-        QVERIFY(QFile::exists(session + ".unsaved"));
+        // Recorded for the next start unless the user's own close already showed the box.
+        QCOMPARE(QFile::exists(session + ".unsaved"), opener != "close");
     }
 }
 
