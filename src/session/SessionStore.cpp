@@ -389,21 +389,17 @@ bool isSessionShape(const QJsonDocument &document)
     const QJsonObject session = document.object();
     if (session.value(QStringLiteral("schema")).toInt(0) > kSessionSchema)
         return true;
-    const auto absent
-        = [](const QJsonValue &value) { return value.isUndefined() || value.isNull(); };
-    const auto listOfText = [&session, &absent](const QString &key) {
-        const QJsonValue value = session.value(key);
-        if (absent(value))
-            return true;
-        if (!value.isArray())
-            return false;
-        const QJsonArray items = value.toArray();
-        return std::all_of(
-            items.begin(), items.end(), [](const QJsonValue &item) { return item.isString(); });
-    };
-    const QJsonValue metadata = session.value(QStringLiteral("metadata"));
-    return listOfText(QStringLiteral("playlist")) && listOfText(QStringLiteral("favorites"))
-        && (absent(metadata) || metadata.isObject());
+    const QJsonValue playlist = session.value(QStringLiteral("playlist"));
+    if (playlist.isUndefined() || playlist.isNull())
+        return true;
+    if (!playlist.isArray())
+        return false;
+    // Entries that are no text are skipped at start; a list of nothing but such entries
+    // would start the player empty.
+    const QJsonArray entries = playlist.toArray();
+    return entries.isEmpty()
+        || std::any_of(entries.begin(), entries.end(),
+            [](const QJsonValue &entry) { return entry.isString(); });
 }
 
 QJsonObject loadSession(const QString &path, QString *setAsideAs)

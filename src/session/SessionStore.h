@@ -30,10 +30,10 @@ inline constexpr int kCorruptBackups = 5;
 QJsonObject loadSession(const QString &path, QString *setAsideAs = nullptr);
 QJsonObject loadSession();
 
-// Whether a parsed file is a session this version can read without losing what it holds: an
-// object whose "playlist" and "favorites" are arrays of text and whose "metadata" is an object
-// (each may be missing or null). Other members of the wrong type fall back to their defaults
-// and are no reason to set a file aside; a file of a newer schema is read as far as understood.
+// Whether a parsed file is a session this version can start from without losing the playlist:
+// an object whose "playlist", when present and not null, is an array that is empty or holds at
+// least one text. Any other member of the wrong type falls back to its default and is no reason
+// to set a file aside; a file of a newer schema is read as far as understood.
 bool isSessionShape(const QJsonDocument &document);
 
 // Threads for short work the user waits for (a save, a keystroke in the playlist search),

@@ -149,11 +149,8 @@ void TestSessionStore::unreadableContent_data()
     QTest::newRow("playlist as text") << QByteArray(R"({"volume": 40, "playlist": "/m/a.mp3"})");
     QTest::newRow("playlist of objects")
         << QByteArray(R"({"playlist": [{"path": "/m/a.mp3"}, {"path": "/m/b.mp3"}]})");
-    QTest::newRow("playlist with a number") << QByteArray(R"({"playlist": ["/m/a.mp3", 7]})");
-    QTest::newRow("favorites as object")
-        << QByteArray(R"({"playlist": ["/m/a.mp3"], "favorites": {"/m/a.mp3": true}})");
-    QTest::newRow("metadata as list")
-        << QByteArray(R"({"playlist": ["/m/a.mp3"], "metadata": [["A", "B", "C", "1:00"]]})");
+    QTest::newRow("playlist as object")
+        << QByteArray(R"({"playlist": {"first": "/m/a.mp3", "second": "/m/b.mp3"}})");
     QTest::newRow("schema as text, playlist as text")
         << QByteArray(R"({"schema": "2", "playlist": "/m/a.mp3"})");
 }
@@ -184,11 +181,16 @@ void TestSessionStore::readableShapes_data()
         << QByteArray(R"({"volume": "loud", "eq": "flat", "repeat": {}, "current": 3,
                          "accent": 17, "playlist": ["/m/a.mp3"]})")
         << true;
-    QTest::newRow("null playlist and tags")
-        << QByteArray(R"({"playlist": null, "favorites": null, "metadata": null})") << true;
-    QTest::newRow("odd tag cache entries")
-        << QByteArray(R"({"playlist": ["/m/a.mp3"], "metadata": {"/m/a.mp3": "x", "/m/b.mp3": 4}})")
+    // Favourites and the tag cache only add to rows: of the wrong type they take defaults.
+    QTest::newRow("favourites and tags of the wrong type")
+        << QByteArray(R"({"playlist": ["/m/a.mp3"], "favorites": "all", "metadata": [1, 2]})")
         << true;
+    // The entries that are text are the playlist; the others were never playable.
+    QTest::newRow("playlist with entries that are no text")
+        << QByteArray(R"({"playlist": ["/m/a.mp3", 7, null, {"x": 1}, "/m/b.mp3"]})") << true;
+    QTest::newRow("null playlist")
+        << QByteArray(R"({"playlist": null, "favorites": [], "metadata": null})") << true;
+    QTest::newRow("empty playlist") << QByteArray(R"({"playlist": []})") << true;
     QTest::newRow("empty object") << QByteArray("{}") << true;
     // A newer version may store its lists otherwise; its file is read as far as understood
     // and never replaced.
