@@ -725,6 +725,7 @@ bool MainWindow::saveSession()
 
 QStringList MainWindow::closeForShutdown()
 {
+    const bool first = !m_closingForShutdown;
     m_closingForShutdown = true;
     QStringList rejected;
     // A rejected dialog's loop ends when control gets back to it, so the order is of no
@@ -737,7 +738,8 @@ QStringList MainWindow::closeForShutdown()
             dialog->reject();
         }
     }
-    close();
+    if (first)
+        close();
     return rejected;
 }
 
@@ -1419,6 +1421,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     saveSession();
     m_backend->stop();
+    // Tag reads only fill this window's rows. Stopped now, they no longer hold up the end of
+    // the process, which waits for the thread pool: with 1,500 rows still being read the
+    // process took 2.4 to 3.3 s to end after SIGTERM, and takes under 0.8 s when they stop.
+    for (QFutureWatcherBase *work : findChildren<QFutureWatcherBase *>(Qt::FindDirectChildrenOnly))
+        work->cancel();
     QMainWindow::closeEvent(event);
 }
 

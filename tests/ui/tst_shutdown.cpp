@@ -24,12 +24,13 @@ namespace {
 constexpr int kExitBudgetMs = 2000;
 constexpr int kStartTimeoutMs = 20000;
 constexpr int kDialogTimeoutMs = 10000;
+constexpr int kManyRows = 1500;
 const QByteArray kNewerSession = R"({"schema": 2, "volume": 20, "playlist": ["/m/a.mp3"]})";
 const QByteArray kSmallSession = R"({"schema": 1, "volume": 33})";
 const QString kUnsavedNote
     = QStringLiteral("Settings not saved at the last exit; existing data kept");
 
-enum class Start { Playing, BoxOpen };
+enum class Start { Playing, BoxOpen, ManyRows };
 
 QStringList visibleDialogs()
 {
@@ -85,6 +86,9 @@ void TestShutdown::signalEndsPlayer_data()
     // Every save of a newer version's file fails; so does one on a full disk.
     QTest::newRow("newer schema") << int(SIGTERM) << playing << kNewerSession << 0 << false;
     QTest::newRow("newer schema over a box") << int(SIGINT) << box << kNewerSession << 0 << false;
+    // Their tags are still being read when the signal comes.
+    QTest::newRow("1,500 rows") << int(SIGTERM) << int(Start::ManyRows) << QByteArray() << 0
+                                << true;
     QTest::newRow("full disk") << int(SIGTERM) << playing << kSmallSession << 1024 << false;
 }
 
@@ -114,6 +118,12 @@ void TestShutdown::signalEndsPlayer()
     if (start == int(Start::BoxOpen)) {
         QVERIFY(QDir().mkpath(home.filePath("Music")));
         arguments = QStringList { home.filePath("Music") };
+    } else if (start == int(Start::ManyRows)) {
+        QVERIFY(QDir().mkpath(home.filePath("many")));
+        for (int i = 0; i < kManyRows; ++i) {
+            arguments.append(home.filePath(QString("many/track-%1.mp3").arg(i)));
+            QVERIFY(QFile::link(fixturePath("tone2s.mp3"), arguments.last()));
+        }
     } else {
         arguments = QStringList { fixturePath("tone2s.mp3"), fixturePath("advance1.mp3") };
     }
@@ -161,7 +171,7 @@ void TestShutdown::signalEndsPlayer()
         const QJsonObject file = QJsonDocument::fromJson(readFile(session)).object();
         QCOMPARE(file.value("schema").toInt(), 1);
         QCOMPARE(file.value("playlist").toArray(), QJsonArray::fromStringList(arguments));
-        if (start == int(Start::Playing))
+        if (start != int(Start::BoxOpen))
             QCOMPARE(file.value("current").toString(), arguments.first());
         if (!before.isEmpty())
             QCOMPARE(file.value("volume").toInt(), 33); // the old file's settings came through
