@@ -110,6 +110,29 @@ void remember(const QString &path, int schema)
         knownFiles().remove(path);
 }
 
+// Whether a parsed file is a session the player can start from without losing its playlist
+// (the rule is spelt out at loadSession). A newer schema may store things otherwise; its file
+// is never replaced anyway.
+bool isSessionShape(const QJsonDocument &document)
+{
+    if (!document.isObject())
+        return false;
+    const QJsonObject session = document.object();
+    if (session.value(QStringLiteral("schema")).toInt(0) > kSessionSchema)
+        return true;
+    const QJsonValue playlist = session.value(QStringLiteral("playlist"));
+    if (playlist.isUndefined() || playlist.isNull())
+        return true;
+    if (!playlist.isArray())
+        return false;
+    // Entries that are no text are skipped at start; a list of nothing but such entries
+    // would start the player empty.
+    const QJsonArray entries = playlist.toArray();
+    return entries.isEmpty()
+        || std::any_of(entries.begin(), entries.end(),
+            [](const QJsonValue &entry) { return entry.isString(); });
+}
+
 struct ReadSession
 {
     QJsonObject session;
@@ -380,26 +403,6 @@ QString sessionPath()
             .filePath(QStringLiteral("ui-test/") + kFileName);
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
         .filePath(kFileName);
-}
-
-bool isSessionShape(const QJsonDocument &document)
-{
-    if (!document.isObject())
-        return false;
-    const QJsonObject session = document.object();
-    if (session.value(QStringLiteral("schema")).toInt(0) > kSessionSchema)
-        return true;
-    const QJsonValue playlist = session.value(QStringLiteral("playlist"));
-    if (playlist.isUndefined() || playlist.isNull())
-        return true;
-    if (!playlist.isArray())
-        return false;
-    // Entries that are no text are skipped at start; a list of nothing but such entries
-    // would start the player empty.
-    const QJsonArray entries = playlist.toArray();
-    return entries.isEmpty()
-        || std::any_of(entries.begin(), entries.end(),
-            [](const QJsonValue &entry) { return entry.isString(); });
 }
 
 QJsonObject loadSession(const QString &path, QString *setAsideAs)

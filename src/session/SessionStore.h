@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QString>
 
-class QJsonDocument;
 class QThreadPool;
 
 // The one file in which the player remembers everything between runs.
@@ -24,17 +23,15 @@ QString sessionPath();
 inline constexpr int kCorruptBackups = 5;
 
 // The stored object, or an empty one when the file is missing or unreadable. A file that holds
-// no session (not valid JSON, or JSON of another shape: see isSessionShape) is set aside as a
-// corrupt backup first; `setAsideAs` then receives the backup's path (empty when the copy
-// could not be made, and for a readable file).
+// no session is set aside as a corrupt backup first, and `setAsideAs` then receives the
+// backup's path (it is empty for a readable file, and when the copy could not be made). No
+// session is: a file that is not valid JSON, JSON that is not an object, or an object whose
+// "playlist" is not an array (nor null), or is one with entries but none of them text, since
+// the player would start empty and overwrite it. Other members of the wrong type take their
+// defaults and are no reason to set a file aside; a file of a newer schema is read as far as
+// it is understood.
 QJsonObject loadSession(const QString &path, QString *setAsideAs = nullptr);
 QJsonObject loadSession();
-
-// Whether a parsed file is a session this version can start from without losing the playlist:
-// an object whose "playlist", when present and not null, is an array that is empty or holds at
-// least one text. Any other member of the wrong type falls back to its default and is no reason
-// to set a file aside; a file of a newer schema is read as far as understood.
-bool isSessionShape(const QJsonDocument &document);
 
 // Threads for short work the user waits for (a save, a keystroke in the playlist search),
 // apart from the global pool, which tag reading and folder scans can keep busy for seconds.
