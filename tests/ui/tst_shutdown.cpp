@@ -185,7 +185,7 @@ void TestShutdown::signalEndsPlayer()
 
 void TestShutdown::closeForShutdownRejectsDialogs_data()
 {
-    QTest::addColumn<QString>("opener"); // the sidebar button the user clicked, or none
+    QTest::addColumn<QString>("opener"); // a sidebar button, "close" (the window), or none
     QTest::addColumn<bool>("boxOnTop"); // a warning box opens over it (or alone)
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QStringList>("dialogs");
