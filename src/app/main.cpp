@@ -11,9 +11,19 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QSessionManager>
 
 #include <cstdio>
+
+namespace {
+
+// Off by default; QT_LOGGING_RULES="noctyr.lifecycle.info=true" prints when the window is up
+// and what a shutdown from outside closed (the shutdown tests wait for these lines).
+Q_LOGGING_CATEGORY(lcLifecycle, "noctyr.lifecycle", QtWarningMsg)
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -47,20 +57,52 @@ int main(int argc, char **argv)
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
 
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/art/app-icon.ico")));
-    MainWindow window;
-    if (cl.fullscreenSmoke)
-        window.showFullScreen();
-    else
-        window.show();
 
-    // SIGTERM, SIGINT and the desktop's logout all close the window, which saves the session.
+    // SIGTERM, SIGINT and the desktop's logout end the player the way closing its window does,
+    // but without waiting on anyone: open dialogs are rejected, a failed save shows no box, and
+    // every event loop (a dialog's too) ends. The handlers are in place before the window is
+    // made, so a signal sent during start-up waits for the first event loop instead of killing
+    // the process unsaved.
     ShutdownSignals signals(&app);
+    QPointer<MainWindow> window;
+    bool shutdownAsked = false;
+    const auto shutDown = [&window, &shutdownAsked] {
+        shutdownAsked = true;
+        if (!window)
+            return;
+        for (const QString &title : window->closeForShutdown())
+            qCInfo(lcLifecycle, "dialog rejected: %s", qPrintable(title));
+        QCoreApplication::exit(0);
+    };
+    QObject::connect(&signals, &ShutdownSignals::shutdownRequested, &app, [&shutDown](int number) {
+        qCInfo(lcLifecycle, "shutdown asked by signal %d", number);
+        shutDown();
+    });
     QObject::connect(
-        &signals, &ShutdownSignals::shutdownRequested, &window, [&window](int) { window.close(); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-        [&window](QSessionManager &) { window.close(); });
+        &app, &QGuiApplication::commitDataRequest, &app,
+        [&shutDown](QSessionManager &) {
+            qCInfo(lcLifecycle, "shutdown asked by the session manager");
+            shutDown();
+        },
+        Qt::DirectConnection);
 
-    window.addPaths(cl.files, !cl.files.isEmpty());
-    armSelfTests(cl, window);
+    MainWindow mainWindow;
+    window = &mainWindow;
+    if (shutdownAsked) {
+        shutDown();
+        return 0;
+    }
+    if (cl.fullscreenSmoke)
+        mainWindow.showFullScreen();
+    else
+        mainWindow.show();
+    qCInfo(lcLifecycle, "window shown");
+
+    // A file that cannot be played may bring up a box here, before the main loop runs; a
+    // shutdown inside its loop has then already ended the player.
+    mainWindow.addPaths(cl.files, !cl.files.isEmpty());
+    armSelfTests(cl, mainWindow);
+    if (shutdownAsked)
+        return 0; // exec would start a new loop that nothing ends
     return app.exec();
 }

@@ -16,12 +16,74 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
 
 const QString kFileName = QStringLiteral("session.json");
 const QString kBackupSuffix = QStringLiteral(".corrupt-backup");
+const QString kUnsavedSuffix = QStringLiteral(".unsaved");
+
+// A file on disk that holds no session and could not be set aside is treated like one of a
+// newer schema: it is never replaced, so that nothing of it is lost.
+constexpr int kKeepFileSchema = std::numeric_limits<int>::max();
+
+// Qt 6.4's QSaveFile::commit ignores a failure to flush its write buffer (16 KiB) and puts the
+// truncated file in place of the old one, as if a full disk were a success. Unbuffered, each
+// write reaches the file at once and a failed one is seen.
+constexpr QIODevice::OpenMode kSaveMode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(kSaveMode) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+QString backupPath(const QString &path, int number)
+{
+    if (number == 1)
+        return path + kBackupSuffix;
+    return path + kBackupSuffix + QLatin1Char('.') + QString::number(number);
+}
+
+bool holdsBytes(const QString &path, const QByteArray &bytes)
+{
+    if (QFileInfo(path).size() != bytes.size())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
+// Keeps the bytes of an unreadable session file under a backup name and returns that name, or
+// the name of a backup that holds them already; empty when no copy could be made.
+QString keepCorruptCopy(const QString &path, const QByteArray &bytes)
+{
+    QString freeName;
+    for (int number = 1; number <= kCorruptBackups; ++number) {
+        const QString name = backupPath(path, number);
+        if (!QFileInfo::exists(name)) {
+            if (freeName.isEmpty())
+                freeName = name;
+        } else if (holdsBytes(name, bytes)) {
+            return name;
+        }
+    }
+    if (!freeName.isEmpty())
+        return writeWhole(freeName, bytes) ? freeName : QString();
+
+    // Every name is taken: the first backup stays, the numbered ones move down by one and the
+    // oldest of them goes. The new copy is complete before anything moves.
+    const QString incoming = path + kBackupSuffix + QStringLiteral(".new");
+    if (!writeWhole(incoming, bytes))
+        return {};
+    QFile::remove(backupPath(path, 2));
+    for (int number = 3; number <= kCorruptBackups; ++number)
+        QFile::rename(backupPath(path, number), backupPath(path, number - 1));
+    const QString newest = backupPath(path, kCorruptBackups);
+    return QFile::rename(incoming, newest) ? newest : QString();
+}
 
 // What the file on disk held when this process last read or wrote it. A save checks the
 // schema of the file it is about to replace; when size and modification time are still the
@@ -48,6 +110,58 @@ void remember(const QString &path, int schema)
         knownFiles().remove(path);
 }
 
+// Whether a parsed file is a session the player can start from without losing its playlist
+// (the rule is spelt out at loadSession). A newer schema may store things otherwise; its file
+// is never replaced anyway.
+bool isSessionShape(const QJsonDocument &document)
+{
+    if (!document.isObject())
+        return false;
+    const QJsonObject session = document.object();
+    if (session.value(QStringLiteral("schema")).toInt(0) > kSessionSchema)
+        return true;
+    const QJsonValue playlist = session.value(QStringLiteral("playlist"));
+    if (playlist.isUndefined() || playlist.isNull())
+        return true;
+    if (!playlist.isArray())
+        return false;
+    // Entries that are no text are skipped at start; a list of nothing but such entries
+    // would start the player empty.
+    const QJsonArray entries = playlist.toArray();
+    return entries.isEmpty()
+        || std::any_of(entries.begin(), entries.end(),
+            [](const QJsonValue &entry) { return entry.isString(); });
+}
+
+struct ReadSession
+{
+    QJsonObject session;
+    bool unreadable = false; // the file held no session
+    QString backup; // where an unreadable file was set aside
+};
+
+ReadSession readSession(const QString &path)
+{
+    ReadSession read;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return read;
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !isSessionShape(document)) {
+        read.unreadable = true;
+        read.backup = keepCorruptCopy(path, bytes);
+        knownFiles().remove(path);
+        return read;
+    }
+    read.session = document.object();
+    remember(path, read.session.value(QStringLiteral("schema")).toInt(0));
+    return read;
+}
+
 int schemaOnDisk(const QString &path)
 {
     const QFileInfo info(path);
@@ -55,7 +169,10 @@ int schemaOnDisk(const QString &path)
     if (known != knownFiles().constEnd() && info.exists() && info.size() == known->size
         && info.lastModified() == known->modified)
         return known->schema;
-    return loadSession(path).value(QStringLiteral("schema")).toInt(0);
+    const ReadSession read = readSession(path);
+    if (read.unreadable && read.backup.isEmpty())
+        return kKeepFileSchema;
+    return read.session.value(QStringLiteral("schema")).toInt(0);
 }
 
 // Serialising a session of 50,000 rows as one document takes about 100 ms on one core, and
@@ -288,27 +405,12 @@ QString sessionPath()
         .filePath(kFileName);
 }
 
-QJsonObject loadSession(const QString &path)
+QJsonObject loadSession(const QString &path, QString *setAsideAs)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    file.close();
-
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        // QFile::copy never overwrites, so the first broken file stays the one kept.
-        const QString backup = path + kBackupSuffix;
-        if (!QFileInfo::exists(backup))
-            QFile::copy(path, backup);
-        knownFiles().remove(path);
-        return {};
-    }
-    const QJsonObject session = document.object();
-    remember(path, session.value(QStringLiteral("schema")).toInt(0));
-    return session;
+    ReadSession read = readSession(path);
+    if (setAsideAs)
+        *setAsideAs = read.backup;
+    return std::move(read.session);
 }
 
 QJsonObject loadSession()
@@ -325,7 +427,7 @@ bool writeSession(const QJsonObject &session, const QString &path, const MemberT
         return false;
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(kSaveMode))
         return false;
     for (const QByteArray &piece : sessionJsonPieces(session, path, made)) {
         if (file.write(piece) != piece.size()) {
@@ -342,4 +444,20 @@ bool writeSession(const QJsonObject &session, const QString &path, const MemberT
 bool writeSession(const QJsonObject &session)
 {
     return writeSession(session, sessionPath());
+}
+
+bool recordUnsavedExit(const QString &path)
+{
+    const QByteArray line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1()
+        + " the session could not be saved\n";
+    return writeWhole(path + kUnsavedSuffix, line);
+}
+
+bool takeUnsavedExit(const QString &path)
+{
+    const QString record = path + kUnsavedSuffix;
+    if (!QFileInfo::exists(record))
+        return false;
+    QFile::remove(record);
+    return true;
 }

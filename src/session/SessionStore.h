@@ -16,9 +16,21 @@ inline constexpr int kSessionSchema = 1;
 // application names), or "ui-test/session.json" beside the executable with --smoke-test.
 QString sessionPath();
 
-// The stored object, or an empty one when the file is missing or unreadable. A file that is
-// not valid JSON is copied once to "<path>.corrupt-backup" (an older backup is kept).
-QJsonObject loadSession(const QString &path);
+// Copies of unreadable session files kept beside the session: the first one ever met as
+// "<path>.corrupt-backup", then the newest ones as "<path>.corrupt-backup.2" up to ".5"; when
+// all are taken, the oldest numbered copy goes. A copy equal to one already kept is not made
+// again.
+inline constexpr int kCorruptBackups = 5;
+
+// The stored object, or an empty one when the file is missing or unreadable. A file that holds
+// no session is set aside as a corrupt backup first, and `setAsideAs` then receives the
+// backup's path (it is empty for a readable file, and when the copy could not be made). No
+// session is: a file that is not valid JSON, JSON that is not an object, or an object whose
+// "playlist" is not an array (nor null), or is one with entries but none of them text, since
+// the player would start empty and overwrite it. Other members of the wrong type take their
+// defaults and are no reason to set a file aside; a file of a newer schema is read as far as
+// it is understood.
+QJsonObject loadSession(const QString &path, QString *setAsideAs = nullptr);
 QJsonObject loadSession();
 
 // Threads for short work the user waits for (a save, a keystroke in the playlist search),
@@ -46,6 +58,13 @@ QByteArray sessionJson(
 
 // Writes the object as indented JSON through a temporary file that replaces the old one only
 // when complete. Returns false, leaving the old file as it was, when the folder cannot be
-// created, the commit fails, or the file on disk was written by a newer schema.
+// created, the commit fails, the file on disk was written by a newer schema, or it holds no
+// session and could not be set aside.
 bool writeSession(const QJsonObject &session, const QString &path, const MemberTexts &made = {});
 bool writeSession(const QJsonObject &session);
+
+// A save that failed while nobody was there to be told (a signal or the desktop's logout ended
+// the player) is recorded beside the session file, so that the next start can say so.
+bool recordUnsavedExit(const QString &path);
+// True once after recordUnsavedExit for the same session path: the record is removed.
+bool takeUnsavedExit(const QString &path);

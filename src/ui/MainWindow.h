@@ -66,6 +66,12 @@ public:
     // when the file could not be written.
     bool saveSession();
 
+    // Closes the window for a shutdown asked from outside (SIGTERM, SIGINT, the desktop's
+    // logout), where nobody may be there to answer: every open dialog is rejected, so that
+    // each nested event loop can return, and a save that fails is reported on standard error
+    // and at the next start instead of in a box. Returns the titles of the rejected dialogs.
+    QStringList closeForShutdown();
+
     void applyAccent();
     void updateResponsiveLayout();
 
@@ -109,6 +115,8 @@ private:
     void restoreSession();
     void restoreLayout();
     void restoreCurrentRow();
+    // What the start must say once: a session file set aside, a save that failed at the exit.
+    void showStartNotes(const QString &setAsideAs);
     void applyDefaultColumns();
 
     void onStatus(const MediaStatus &status);
@@ -140,6 +148,7 @@ private:
     QByteArray m_savedPlaylistText;
     QByteArray m_savedTagCacheText;
     QString m_accent = QStringLiteral("#ef3048");
+    bool m_closingForShutdown = false;
 
     Backdrop *m_backdrop = nullptr;
     PaintCache *m_paintCache = nullptr;

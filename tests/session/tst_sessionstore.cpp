@@ -79,11 +79,16 @@ private Q_SLOTS:
     void roundTripKeepsEveryKey();
     void unreadableContent_data();
     void unreadableContent();
+    void readableShapes_data();
+    void readableShapes();
     void secondCorruptFileKeepsFirstBackup();
+    void backupsKeepFirstAndNewest();
+    void corruptFileThatCannotBeSetAside();
     void newerSchemaIsNeverReplaced_data();
     void newerSchemaIsNeverReplaced();
     void createsMissingFolders();
     void folderThatCannotBeCreated();
+    void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
     void sameTextAsOneDocument_data();
     void sameTextAsOneDocument();
@@ -136,28 +141,74 @@ void TestSessionStore::roundTripKeepsEveryKey()
 void TestSessionStore::unreadableContent_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("backedUp");
-    QTest::newRow("truncated object")
-        << QByteArray("{\"volume\": 40, \"playlist\": [\"/a.mp") << true;
-    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe{", 4) << true;
-    QTest::newRow("empty file") << QByteArray() << true;
-    QTest::newRow("array at top level") << QByteArray("[1, 2, 3]") << false;
+    QTest::newRow("truncated object") << QByteArray("{\"volume\": 40, \"playlist\": [\"/a.mp");
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe{", 4);
+    QTest::newRow("empty file") << QByteArray();
+    // Valid JSON that would start the player empty and then be overwritten at exit.
+    QTest::newRow("array at top level") << QByteArray(R"(["/m/a.mp3", "/m/b.mp3"])");
+    QTest::newRow("playlist as text") << QByteArray(R"({"volume": 40, "playlist": "/m/a.mp3"})");
+    QTest::newRow("playlist of objects")
+        << QByteArray(R"({"playlist": [{"path": "/m/a.mp3"}, {"path": "/m/b.mp3"}]})");
+    QTest::newRow("playlist as object")
+        << QByteArray(R"({"playlist": {"first": "/m/a.mp3", "second": "/m/b.mp3"}})");
+    QTest::newRow("schema as text, playlist as text")
+        << QByteArray(R"({"schema": "2", "playlist": "/m/a.mp3"})");
 }
 
 void TestSessionStore::unreadableContent()
 {
     QFETCH(QByteArray, content);
-    QFETCH(bool, backedUp);
     writeBytes(m_path, content);
-    QVERIFY(loadSession(m_path).isEmpty());
-    QCOMPARE(QFile::exists(m_path + ".corrupt-backup"), backedUp);
-    if (backedUp)
-        QCOMPARE(readFile(m_path + ".corrupt-backup"), content);
+    QString setAside;
+    QVERIFY(loadSession(m_path, &setAside).isEmpty());
+    QCOMPARE(setAside, m_path + ".corrupt-backup");
+    QCOMPARE(readFile(m_path + ".corrupt-backup"), content);
     QCOMPARE(readFile(m_path), content); // loading never changes the file itself
 
-    // The next save writes a fresh file.
+    // The next save writes a fresh file; the backup stays the only copy made.
     QVERIFY(writeSession(sample(), m_path));
     QCOMPARE(loadSession(m_path), sample());
+    QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files),
+        (QStringList { "session.json", "session.json.corrupt-backup" }));
+}
+
+void TestSessionStore::readableShapes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("writable");
+    // Settings of the wrong type fall back to their defaults; nothing the user made is lost.
+    QTest::newRow("settings of the wrong type")
+        << QByteArray(R"({"volume": "loud", "eq": "flat", "repeat": {}, "current": 3,
+                         "accent": 17, "playlist": ["/m/a.mp3"]})")
+        << true;
+    // Favourites and the tag cache only add to rows: of the wrong type they take defaults.
+    QTest::newRow("favourites and tags of the wrong type")
+        << QByteArray(R"({"playlist": ["/m/a.mp3"], "favorites": "all", "metadata": [1, 2]})")
+        << true;
+    // The entries that are text are the playlist; the others were never playable.
+    QTest::newRow("playlist with entries that are no text")
+        << QByteArray(R"({"playlist": ["/m/a.mp3", 7, null, {"x": 1}, "/m/b.mp3"]})") << true;
+    QTest::newRow("null playlist")
+        << QByteArray(R"({"playlist": null, "favorites": [], "metadata": null})") << true;
+    QTest::newRow("empty playlist") << QByteArray(R"({"playlist": []})") << true;
+    QTest::newRow("empty object") << QByteArray("{}") << true;
+    // A newer version may store its lists otherwise; its file is read as far as understood
+    // and never replaced.
+    QTest::newRow("newer schema, other playlist shape")
+        << QByteArray(R"({"schema": 2, "playlist": {"items": ["/m/a.mp3"]}})") << false;
+}
+
+void TestSessionStore::readableShapes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, writable);
+    writeBytes(m_path, content);
+    QString setAside = "unset";
+    QCOMPARE(loadSession(m_path, &setAside), QJsonDocument::fromJson(content).object());
+    QCOMPARE(setAside, QString());
+    QVERIFY(!QFile::exists(m_path + ".corrupt-backup"));
+    QCOMPARE(writeSession(sample(), m_path), writable);
+    QCOMPARE(readFile(m_path) == content, !writable);
 }
 
 void TestSessionStore::secondCorruptFileKeepsFirstBackup()
@@ -165,8 +216,53 @@ void TestSessionStore::secondCorruptFileKeepsFirstBackup()
     writeBytes(m_path, "{\"first\": ");
     QVERIFY(loadSession(m_path).isEmpty());
     writeBytes(m_path, "{\"second\": ");
-    QVERIFY(loadSession(m_path).isEmpty());
+    QString setAside;
+    QVERIFY(loadSession(m_path, &setAside).isEmpty());
     QCOMPARE(readFile(m_path + ".corrupt-backup"), QByteArray("{\"first\": "));
+    QCOMPARE(setAside, m_path + ".corrupt-backup.2");
+    QCOMPARE(readFile(setAside), QByteArray("{\"second\": "));
+}
+
+void TestSessionStore::backupsKeepFirstAndNewest()
+{
+    const auto broken = [](int n) { return QString("{\"broken\": %1").arg(n).toUtf8(); };
+    for (int n = 1; n <= 7; ++n) {
+        writeBytes(m_path, broken(n));
+        QString setAside;
+        QVERIFY(loadSession(m_path, &setAside).isEmpty());
+        QVERIFY(!setAside.isEmpty());
+        // Met again (a start that never saved, a save's look at the file), it is not copied
+        // once more.
+        QString again;
+        QVERIFY(loadSession(m_path, &again).isEmpty());
+        QCOMPARE(again, setAside);
+    }
+    // The first one ever, then the newest four in order; the 2nd and 3rd were dropped.
+    QCOMPARE(readFile(m_path + ".corrupt-backup"), broken(1));
+    for (int slot = 2; slot <= kCorruptBackups; ++slot)
+        QCOMPARE(readFile(m_path + ".corrupt-backup." + QString::number(slot)), broken(slot + 2));
+    QCOMPARE(
+        QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files).size(), 1 + kCorruptBackups);
+}
+
+void TestSessionStore::corruptFileThatCannotBeSetAside()
+{
+    // The copy cannot be written (the disk is full), so the broken file is the only one
+    // there is: a save must not replace it.
+    const QByteArray broken = "{\"playlist\": \"" + QByteArray(8192, 'x');
+    writeBytes(m_path, broken);
+    {
+        const FileSizeLimit limit(4096);
+        QString setAside = "unset";
+        QVERIFY(loadSession(m_path, &setAside).isEmpty());
+        QCOMPARE(setAside, QString());
+        QVERIFY(!writeSession(sample(), m_path));
+    }
+    QCOMPARE(readFile(m_path), broken);
+    QVERIFY(!QFile::exists(m_path + ".corrupt-backup"));
+    // With room again, the file is set aside and replaced.
+    QVERIFY(writeSession(sample(), m_path));
+    QCOMPARE(readFile(m_path + ".corrupt-backup"), broken);
 }
 
 void TestSessionStore::newerSchemaIsNeverReplaced_data()
@@ -210,8 +306,17 @@ void TestSessionStore::folderThatCannotBeCreated()
     QCOMPARE(readFile(blocker), QByteArray("not a folder"));
 }
 
+void TestSessionStore::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("large session") << 2000;
+    // Small enough to sit in a file's write buffer until the commit.
+    QTest::newRow("small session") << 20;
+}
+
 void TestSessionStore::failedWriteKeepsOldFile()
 {
+    QFETCH(int, rows);
     QJsonObject old = sample();
     old.insert("volume", 11);
     QVERIFY(writeSession(old, m_path));
@@ -219,11 +324,11 @@ void TestSessionStore::failedWriteKeepsOldFile()
 
     QJsonObject big = sample();
     QJsonArray many;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < rows; ++i)
         many.append(QString("/music/track-%1.mp3").arg(i));
     big.insert("playlist", many);
     {
-        const FileSizeLimit limit(rlim_t(before.size() + 512));
+        const FileSizeLimit limit(rlim_t(before.size() + 64));
         QVERIFY(!writeSession(big, m_path));
     }
     QCOMPARE(readFile(m_path), before);

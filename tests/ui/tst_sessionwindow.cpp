@@ -68,6 +68,7 @@ private Q_SLOTS:
     void firstStartCreatesFile();
     void defaultLocation();
     void rememberPlaybackOff();
+    void corruptFileIsKept_data();
     void corruptFileIsKept();
     void newerSchemaRefused();
     void failedCommitKeepsOldFile();
@@ -229,29 +230,64 @@ void TestSessionWindow::rememberPlaybackOff()
     QCOMPARE(saved.value("playlist").toArray(), QJsonArray { track });
 }
 
+void TestSessionWindow::corruptFileIsKept_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("setAside");
+    QTest::newRow("truncated") << QByteArray(R"({"volume": 12, "playlist": ["/m/a.mp3", "/m/b)")
+                               << true;
+    QTest::newRow("array at top level") << QByteArray(R"(["/m/a.mp3", "/m/b.mp3"])") << true;
+    QTest::newRow("playlist as text")
+        << QByteArray(R"({"volume": 12, "playlist": "/m/a.mp3\n/m/b.mp3"})") << true;
+    // A setting of the wrong type takes its default; the playlist is there.
+    QTest::newRow("volume as text")
+        << QByteArray(R"({"volume": "12", "playlist": ["/m/a.mp3", "/m/b.mp3"]})") << false;
+}
+
 void TestSessionWindow::corruptFileIsKept()
 {
-    const QByteArray truncated = R"({"volume": 12, "playlist": ["/m/a.mp3", "/m/b)";
-    writeBytes(m_session, truncated);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, setAside);
+    const QString note = QStringLiteral("Unreadable session set aside as session.json.");
+    writeBytes(m_session, content);
     {
         DialogCatcher catcher;
         auto window = makeWindow();
         QCOMPARE(window->nowPlayingCard()->volumeSlider->value(), 70);
-        QVERIFY(window->allPaths().isEmpty());
-        QCOMPARE(readAll(m_session + ".corrupt-backup"), truncated);
+        const QString status = window->nowPlayingCard()->statusLabel->text();
+        if (setAside) {
+            QVERIFY(window->allPaths().isEmpty());
+            QCOMPARE(readAll(m_session + ".corrupt-backup"), content);
+            QCOMPARE(status, note + "corrupt-backup");
+        } else {
+            QCOMPARE(window->allPaths(), (QStringList { "/m/a.mp3", "/m/b.mp3" }));
+            QVERIFY(!QFile::exists(m_session + ".corrupt-backup"));
+            QVERIFY2(!status.startsWith(note.left(20)), qPrintable(status));
+        }
         window->addPaths({ "/m/new.mp3" }, false);
         window->close();
         QVERIFY(catcher.boxes().isEmpty());
     }
-    QCOMPARE(readJson(m_session).value("playlist").toArray(), QJsonArray { "/m/new.mp3" });
+    const QJsonArray saved = readJson(m_session).value("playlist").toArray();
+    QCOMPARE(saved.last().toString(), QStringLiteral("/m/new.mp3"));
+    QCOMPARE(saved.size(), setAside ? 1 : 3);
+    {
+        // Said once: the fresh file is read without a word.
+        auto window = makeWindow();
+        QVERIFY(!window->nowPlayingCard()->statusLabel->text().startsWith(note.left(20)));
+    }
+    if (!setAside)
+        return;
 
-    // A second broken file does not replace the first backup.
+    // A second broken file is kept beside the first backup.
     writeBytes(m_session, "{\"second\":");
     {
         auto window = makeWindow();
+        QCOMPARE(window->nowPlayingCard()->statusLabel->text(), note + "corrupt-backup.2");
         window->close();
     }
-    QCOMPARE(readAll(m_session + ".corrupt-backup"), truncated);
+    QCOMPARE(readAll(m_session + ".corrupt-backup"), content);
+    QCOMPARE(readAll(m_session + ".corrupt-backup.2"), QByteArray("{\"second\":"));
 }
 
 void TestSessionWindow::newerSchemaRefused()
