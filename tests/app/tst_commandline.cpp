@@ -1,8 +1,35 @@
 // Command-line rules and the process's behaviour from outside.
 #include "app/CommandLine.h"
+#include "TestHelpers.h"
+#include "TestMedia.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// Whether the process has its SIGTERM handler in place (bit 15 of SigCgt in its status):
+// from then on a SIGTERM closes the window and saves the session instead of killing it.
+bool catchesSigterm(qint64 pid)
+{
+    const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(pid));
+    for (const QByteArray &line : status.split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            bool ok = false;
+            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (mask & (1ull << (15 - 1)));
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 using SelfTest = CommandLine::SelfTest;
 Q_DECLARE_METATYPE(CommandLine::SelfTest)
@@ -19,6 +46,8 @@ private Q_SLOTS:
     void selfTestPrecedence_data();
     void selfTestPrecedence();
     void helpAndVersionNeedNoDisplay();
+    void filesReachThePlaylist_data();
+    void filesReachThePlaylist();
     void sigtermClosesLikeTheWindow();
 };
 
@@ -138,6 +167,74 @@ void CommandLineTest::sigtermClosesLikeTheWindow()
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
+}
+
+void CommandLineTest::filesReachThePlaylist_data()
+{
+    // "@" stands for the test's folder, which is also the working directory of the player.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("playlist");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("a missing first file: the next one plays")
+        << QStringList { "@/missing.mp3", "@/song.wav" }
+        << QStringList { "@/missing.mp3", "@/song.wav" } << "@/song.wav";
+    QTest::newRow("relative paths are stored absolute")
+        << QStringList { "song.wav", "./sub/../other.wav" }
+        << QStringList { "@/song.wav", "@/other.wav" } << "@/song.wav";
+    QTest::newRow("a file: URL becomes its path")
+        << QStringList { "file://@/with%20space.wav" } << QStringList { "@/with space.wav" }
+        << "@/with space.wav";
+    QTest::newRow("only missing files: nothing plays")
+        << QStringList { "gone.mp3" } << QStringList { "@/gone.mp3" } << "";
+}
+
+// The real program started with files, then closed by SIGTERM: its saved session tells what
+// the playlist held and which row was playing.
+void CommandLineTest::filesReachThePlaylist()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, playlist);
+    QFETCH(QString, current);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString here = QDir(dir.path()).canonicalPath();
+    for (const char *name : { "song.wav", "other.wav", "with space.wav" })
+        QVERIFY(QFile::copy(fixturePath(QStringLiteral("tone2s.wav")),
+            here + QLatin1Char('/') + QString::fromUtf8(name)));
+    QVERIFY(QDir(here).mkdir(QStringLiteral("sub")));
+    const auto at = [&here](QStringList list) {
+        for (QString &entry : list)
+            entry.replace(QLatin1Char('@'), here);
+        return list;
+    };
+
+    const QString data = here + QStringLiteral("/data");
+    const QString session = data + QStringLiteral("/Ardentide/Umbravox Media Player/session.json");
+    QVERIFY(QDir().mkpath(QFileInfo(session).absolutePath()));
+    // No transcription of the tone in the background.
+    QVERIFY(writeFile(session, R"({"autoTranscriptLyrics": false})"));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), here + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), here + QStringLiteral("/cache"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(here);
+    p.start(QStringLiteral(NOCTYR_BINARY_DIR "/noctyr"), at(args));
+    QVERIFY(p.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(p.processId()), 10000);
+    p.terminate();
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+
+    const QJsonObject saved = QJsonDocument::fromJson(readFile(session)).object();
+    QStringList stored;
+    for (const QJsonValue &entry : saved.value(QStringLiteral("playlist")).toArray())
+        stored.append(entry.toString());
+    QCOMPARE(stored, at(playlist));
+    QCOMPARE(saved.value(QStringLiteral("current")).toString(), at({ current }).first());
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)
