@@ -15,6 +15,36 @@ QStringList rows(int n)
     return names;
 }
 
+// The play-order input from the current data row's first six columns: rowCount, current,
+// delta, automatic, repeat, shuffle.
+PlayOrderInput fetchInput()
+{
+    QFETCH(int, rowCount);
+    QFETCH(int, current);
+    QFETCH(int, delta);
+    QFETCH(bool, automatic);
+    QFETCH(int, repeat);
+    QFETCH(bool, shuffle);
+    PlayOrderInput in;
+    in.rowCount = rowCount;
+    in.currentRow = current;
+    in.delta = delta;
+    in.automatic = automatic;
+    in.repeat = repeatModeFromInt(repeat);
+    in.shuffle = shuffle;
+    return in;
+}
+
+// choosePlayTarget over rows named by letter, with a fixed random number.
+PlayTarget choose(
+    const PlayOrderInput &in, QStringList &upNext, quint32 random, const RowSkip &skip = {})
+{
+    const QStringList names = rows(in.rowCount);
+    return choosePlayTarget(
+        in, upNext, [&](const QString &id) { return int(names.indexOf(id)); },
+        [random] { return random; }, skip);
+}
+
 } // namespace
 
 class TestPlayOrder : public QObject
@@ -117,28 +147,12 @@ void TestPlayOrder::target_data()
 
 void TestPlayOrder::target()
 {
-    QFETCH(int, rowCount);
-    QFETCH(int, current);
-    QFETCH(int, delta);
-    QFETCH(bool, automatic);
-    QFETCH(int, repeat);
-    QFETCH(bool, shuffle);
     QFETCH(QStringList, upNext);
     QFETCH(quint32, random);
     QFETCH(int, expected);
     QFETCH(QStringList, upNextAfter);
 
-    const QStringList names = rows(rowCount);
-    PlayOrderInput in;
-    in.rowCount = rowCount;
-    in.currentRow = current;
-    in.delta = delta;
-    in.automatic = automatic;
-    in.repeat = repeatModeFromInt(repeat);
-    in.shuffle = shuffle;
-    const PlayTarget got = choosePlayTarget(
-        in, upNext, [&](const QString &id) { return int(names.indexOf(id)); },
-        [random] { return random; });
+    const PlayTarget got = choose(fetchInput(), upNext, random);
     QCOMPARE(got.row, expected);
     QVERIFY(got.passedOver.isEmpty());
     QVERIFY(!got.nothingPlayable);
@@ -206,29 +220,14 @@ void TestPlayOrder::skipping_data()
 // The random source returns 0, so a shuffled pick is the row after the current one.
 void TestPlayOrder::skipping()
 {
-    QFETCH(int, rowCount);
-    QFETCH(int, current);
-    QFETCH(int, delta);
-    QFETCH(bool, automatic);
-    QFETCH(int, repeat);
-    QFETCH(bool, shuffle);
     QFETCH(QStringList, upNext);
     QFETCH(QList<int>, skipped);
     QFETCH(int, expected);
     QFETCH(QList<int>, passedOver);
     QFETCH(bool, nothingPlayable);
 
-    const QStringList names = rows(rowCount);
-    PlayOrderInput in;
-    in.rowCount = rowCount;
-    in.currentRow = current;
-    in.delta = delta;
-    in.automatic = automatic;
-    in.repeat = repeatModeFromInt(repeat);
-    in.shuffle = shuffle;
-    const PlayTarget got = choosePlayTarget(
-        in, upNext, [&](const QString &id) { return int(names.indexOf(id)); }, [] { return 0u; },
-        [&](int row) { return skipped.contains(row); });
+    const PlayTarget got
+        = choose(fetchInput(), upNext, 0, [&](int row) { return skipped.contains(row); });
     QCOMPARE(got.row, expected);
     QCOMPARE(got.passedOver, passedOver);
     QCOMPARE(got.nothingPlayable, nothingPlayable);
