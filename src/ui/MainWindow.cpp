@@ -900,11 +900,15 @@ void MainWindow::addPaths(const QStringList &paths, bool playFirst)
     QStringList toTag;
     // The first entry given whose file is there plays; missing ones before it are named in
     // the status line (a command line that starts with a dead entry still plays the next).
+    // When none is there, the first is started, and its warning names the file.
     QTreeWidgetItem *chosen = nullptr;
+    QTreeWidgetItem *firstGiven = nullptr;
     QStringList missingFirst;
     const auto consider = [&](QTreeWidgetItem *row, const QString &path) {
         if (!playFirst || chosen)
             return;
+        if (!firstGiven)
+            firstGiven = row;
         if (isMissingFile(path))
             missingFirst.append(path);
         else
@@ -932,10 +936,10 @@ void MainWindow::addPaths(const QStringList &paths, bool playFirst)
 
     if (bulk)
         tree->setUpdatesEnabled(true);
-    if (!missingFirst.isEmpty())
+    if (chosen && !missingFirst.isEmpty())
         showStatusNote(skippedNote(missingFirst));
-    if (chosen)
-        playItem(chosen);
+    if (QTreeWidgetItem *start = chosen ? chosen : firstGiven)
+        playItem(start);
     if (!toTag.isEmpty())
         startTagReading(toTag);
 }

@@ -12,25 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-// Whether the process has its SIGTERM handler in place (bit 15 of SigCgt in its status):
-// from then on a SIGTERM closes the window and saves the session instead of killing it.
-bool catchesSigterm(qint64 pid)
-{
-    const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(pid));
-    for (const QByteArray &line : status.split('\n')) {
-        if (line.startsWith("SigCgt:")) {
-            bool ok = false;
-            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
-            return ok && (mask & (1ull << (15 - 1)));
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 using SelfTest = CommandLine::SelfTest;
 Q_DECLARE_METATYPE(CommandLine::SelfTest)
 
@@ -184,7 +165,8 @@ void CommandLineTest::filesReachThePlaylist_data()
     QTest::newRow("a file: URL becomes its path")
         << QStringList { "file://@/with%20space.wav" } << QStringList { "@/with space.wav" }
         << "@/with space.wav";
-    QTest::newRow("only missing files: nothing plays")
+    // Then the warning box names it; the shutdown closes the box.
+    QTest::newRow("only a missing file: nothing plays")
         << QStringList { "gone.mp3" } << QStringList { "@/gone.mp3" } << "";
 }
 
@@ -220,14 +202,23 @@ void CommandLineTest::filesReachThePlaylist()
     env.insert(QStringLiteral("XDG_DATA_HOME"), data);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), here + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), here + QStringLiteral("/cache"));
+    // The player says when its window is up; the files are handed to it right after, and a
+    // SIGTERM is answered once they are in.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("noctyr.lifecycle.info=true"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(here);
+    QByteArray errors;
+    connect(
+        &p, &QProcess::readyReadStandardError, this, [&] { errors += p.readAllStandardError(); });
     p.start(QStringLiteral(NOCTYR_BINARY_DIR "/noctyr"), at(args));
     QVERIFY(p.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(p.processId()), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        errors.contains("noctyr.lifecycle: window shown"), errors.constData(), 10000);
     p.terminate();
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), 0);
+    errors += p.readAllStandardError();
+    QCOMPARE(errors.contains("dialog rejected: File unavailable"), current.isEmpty());
 
     const QJsonObject saved = QJsonDocument::fromJson(readFile(session)).object();
     QStringList stored;
