@@ -82,6 +82,8 @@ constexpr int kSeekRange = 10000;
 constexpr qint64 kManualSeekHoldMs = 280;
 // A resume position is never closer to the end than this, so the track is still heard.
 constexpr qint64 kResumeTailMs = 1000;
+// Larger stored positions (a year of playing) are read as this.
+constexpr qint64 kMaxResumeMs = 366LL * 24 * 3600 * 1000;
 // The art stack needs this much room; below it the now-playing texts take the space.
 constexpr int kArtMinWindowWidth = 1500;
 constexpr int kArtMinMainWidth = 800;
@@ -610,8 +612,11 @@ void MainWindow::restoreCurrentRow()
     m_currentRow = row;
     tree->setCurrentItem(row);
     m_pendingResumePath = current;
-    m_pendingResumeMs
-        = qMax<qint64>(0, qint64(m_session.value(QStringLiteral("positionMs")).toDouble(0)));
+    // A number from the file: converted only inside what milliseconds of a track can be (a
+    // double past the range of qint64 has no defined conversion); the row's length clamps it
+    // further once it is known.
+    const double savedMs = m_session.value(QStringLiteral("positionMs")).toDouble(0);
+    m_pendingResumeMs = savedMs > 0 ? qint64(qMin(savedMs, double(kMaxResumeMs))) : 0;
     m_nowPlaying->titleLabel->setText(row->text(Title));
     m_nowPlaying->artistLabel->setText(row->text(Artist));
     m_nowPlaying->albumLabel->setText(row->text(Album));

@@ -803,6 +803,9 @@ void TestMainWindow::resumeAfterRestart_data()
         << "0:01  /  0:02" << 5000 << 1000.0 << "0:01  /  0:02";
     QTest::newRow("absurdly far") << 1e12 << "0:40"
                                   << "0:39  /  0:40" << 9750 << 39000.0 << "0:01  /  0:02";
+    QTest::newRow("past any number of milliseconds")
+        << 1e300 << "0:40"
+        << "0:39  /  0:40" << 9750 << 39000.0 << "0:01  /  0:02";
     QTest::newRow("negative") << -5000.0 << "0:02"
                               << "0:00  /  0:02" << 0 << 0.0 << "0:00  /  0:02";
 }
