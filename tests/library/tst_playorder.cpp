@@ -15,6 +15,18 @@ QStringList rows(int n)
     return names;
 }
 
+// The columns fetchInput reads, then upNext.
+void addInputColumns()
+{
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<int>("repeat");
+    QTest::addColumn<bool>("shuffle");
+    QTest::addColumn<QStringList>("upNext");
+}
+
 // The play-order input from the current data row's first six columns: rowCount, current,
 // delta, automatic, repeat, shuffle.
 PlayOrderInput fetchInput()
@@ -65,13 +77,7 @@ private Q_SLOTS:
 
 void TestPlayOrder::target_data()
 {
-    QTest::addColumn<int>("rowCount");
-    QTest::addColumn<int>("current");
-    QTest::addColumn<int>("delta");
-    QTest::addColumn<bool>("automatic");
-    QTest::addColumn<int>("repeat");
-    QTest::addColumn<bool>("shuffle");
-    QTest::addColumn<QStringList>("upNext");
+    addInputColumns();
     QTest::addColumn<quint32>("random");
     QTest::addColumn<int>("expected");
     QTest::addColumn<QStringList>("upNextAfter");
@@ -161,13 +167,7 @@ void TestPlayOrder::target()
 
 void TestPlayOrder::skipping_data()
 {
-    QTest::addColumn<int>("rowCount");
-    QTest::addColumn<int>("current");
-    QTest::addColumn<int>("delta");
-    QTest::addColumn<bool>("automatic");
-    QTest::addColumn<int>("repeat");
-    QTest::addColumn<bool>("shuffle");
-    QTest::addColumn<QStringList>("upNext");
+    addInputColumns();
     QTest::addColumn<QList<int>>("skipped");
     QTest::addColumn<int>("expected");
     QTest::addColumn<QList<int>>("passedOver");
