@@ -2,6 +2,7 @@
 #include "app/AppIdentity.h"
 #include "app/CommandLine.h"
 #include "app/TranscribeTest.h"
+#include "library/EntryPath.h"
 #include "platform/ShutdownSignals.h"
 #include "ui/AppStyle.h"
 #include "ui/MainWindow.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -99,8 +101,9 @@ int main(int argc, char **argv)
     qCInfo(lcLifecycle, "window shown");
 
     // A file that cannot be played may bring up a box here, before the main loop runs; a
-    // shutdown inside its loop has then already ended the player.
-    mainWindow.addPaths(cl.files, !cl.files.isEmpty());
+    // shutdown inside its loop has then already ended the player. The files are stored as
+    // absolute paths: the session must name them when the player starts from another folder.
+    mainWindow.addPaths(playlistEntriesFor(cl.files, QDir::currentPath()), !cl.files.isEmpty());
     armSelfTests(cl, mainWindow);
     if (shutdownAsked)
         return 0; // exec would start a new loop that nothing ends

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -27,12 +28,30 @@ struct PlayOrderInput
 using RowLookup = std::function<int(const QString &identity)>;
 // A uniformly distributed 32-bit random number.
 using RandomSource = std::function<quint32()>;
+// True for a row the order must pass over (its file is gone, or it failed to play this run).
+using RowSkip = std::function<bool(int row)>;
 
-// Picks the row that Next, Previous or the end of a track plays, or -1 for "play nothing".
+struct PlayTarget
+{
+    int row = -1; // the row to play, -1 for "play nothing"
+    // Rows passed over on the way, in the order they were met (queued ones included).
+    QList<int> passedOver;
+    // Every row was passed over: nothing in the playlist can be played.
+    bool nothingPlayable = false;
+
+    friend bool operator==(const PlayTarget &, const PlayTarget &) = default;
+};
+
+// Picks the row that Next, Previous or the end of a track plays.
 // Queued entries (upNext) come first when moving forward: they are taken from the front and
 // consumed, entries that match no row are dropped. Then: Repeat One replays the current row
 // on the automatic advance; shuffle picks any row but the current one; otherwise the
 // neighbour, wrapping around except for the automatic advance past the end with repeat Off.
+// Without a current row, Next starts at the first row and Previous at the last.
+// Rows that `skip` names are passed over: the search goes on in the same direction (forward
+// from a shuffled pick), wrapping as above, for at most one full round of the playlist; the
+// current row is taken again only when no other row can play. Repeat One never passes over a
+// current row it cannot play: it plays nothing.
 // Without a random source the process-wide generator is used.
-int choosePlayTarget(const PlayOrderInput &input, QStringList &upNext, const RowLookup &rowOf,
-    const RandomSource &random = {});
+PlayTarget choosePlayTarget(const PlayOrderInput &input, QStringList &upNext,
+    const RowLookup &rowOf, const RandomSource &random = {}, const RowSkip &skip = {});

@@ -23,3 +23,7 @@ struct TrackMetadata
 // "minutes:seconds" with two-digit seconds and no hours field: 187000 gives "3:07",
 // 3725000 gives "62:05". Negative values read as 0.
 QString formatDuration(qint64 ms);
+
+// The milliseconds of a formatDuration text ("3:07" gives 187000); -1 for any other text,
+// such as the "—" of a length not known yet.
+qint64 parseDuration(const QString &text);

@@ -64,6 +64,19 @@ QString takeMeta(libvlc_media_t *media, libvlc_meta_t meta)
     return text;
 }
 
+// Whether the engine decoded any audio or video of the media; a text file named .mp3 or an
+// unreachable URL ends with none.
+bool decodedAnything(libvlc_media_player_t *player)
+{
+    libvlc_media_t *media = libvlc_media_player_get_media(player);
+    if (!media)
+        return false;
+    libvlc_media_stats_t stats {};
+    const bool known = libvlc_media_get_stats(media, &stats);
+    libvlc_media_release(media);
+    return known && (stats.i_decoded_audio > 0 || stats.i_decoded_video > 0);
+}
+
 bool isSmallRegularFile(const QFileInfo &info)
 {
     return info.isFile() && info.size() <= LibVlcMediaBackend::kMaxSubtitleBytes;
@@ -229,6 +242,7 @@ bool LibVlcMediaBackend::open(const QUrl &url)
     libvlc_media_release(media);
 
     m_endedReported = false;
+    m_progress.reset();
     forgetPausedReadings();
     const bool started = libvlc_media_player_play(m_player) == 0;
     if (started)
@@ -433,6 +447,19 @@ void LibVlcMediaBackend::poll()
         m_lastHasVideo = status.hasVideo;
         m_lastPositionMs = status.positionMs;
         m_lastLengthMs = status.lengthMs;
+    }
+    MediaProgress::Readings readings;
+    readings.timeMs = status.positionMs;
+    readings.lengthMs = status.lengthMs;
+    readings.ended = state == libvlc_Ended;
+    if (m_progress.needsDecodeCount(readings.ended))
+        readings.decoded = decodedAnything(m_player);
+    const MediaProgress::Shown shown = m_progress.update(readings);
+    status.positionMs = shown.positionMs;
+    status.lengthMs = shown.lengthMs;
+    if (shown.neverPlayed) {
+        status.failed = true;
+        status.stateText = stateText(libvlc_Error);
     }
     status.spectrum = takeSpectrum(status.playing);
 

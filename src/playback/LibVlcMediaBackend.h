@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/IMediaBackend.h"
+#include "playback/MediaProgress.h"
 #include "playback/SpectrumTap.h"
 
 #include <QMutex>
@@ -90,6 +91,8 @@ private:
     int m_engineGeneration = 0;
 
     bool m_endedReported = false;
+    // Position and length as shown, and whether the media ended without ever playing.
+    MediaProgress m_progress;
     // While the player is paused its time, length and video output stand still: once they
     // have read the same on enough polls in a row, the poll stops asking libVLC for them (it
     // keeps reading the state and the media) until the state changes. A paused player then

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "library/EntryPath.h"
 #include "library/FolderScan.h"
 #include "library/TagReader.h"
 #include "library/widgets/Artwork.h"
@@ -81,6 +82,8 @@ constexpr int kSeekRange = 10000;
 constexpr qint64 kManualSeekHoldMs = 280;
 // A resume position is never closer to the end than this, so the track is still heard.
 constexpr qint64 kResumeTailMs = 1000;
+// Larger stored positions (a year of playing) are read as this.
+constexpr qint64 kMaxResumeMs = 366LL * 24 * 3600 * 1000;
 // The art stack needs this much room; below it the now-playing texts take the space.
 constexpr int kArtMinWindowWidth = 1500;
 constexpr int kArtMinMainWidth = 800;
@@ -89,6 +92,15 @@ constexpr int kCardHandle = 20;
 constexpr int kNarrowSidebarWidth = 220;
 
 const char *const kManualSeekUntil = "manualSeekUntil";
+
+const QString kPlaybackFailedText
+    = QStringLiteral("Playback failed. The file may be unsupported or unavailable.");
+const QString kNothingPlayableText
+    = QStringLiteral("Stopped: none of the playlist's entries could be played.");
+// The artist label of a web entry whose artist is not known ("Local audio" for files).
+const QString kWebArtistText = QStringLiteral("Web stream");
+// A note names at most this many skipped files.
+constexpr int kSkippedNamesShown = 3;
 
 #ifndef NOCTYR_CHANNEL_URL
 #define NOCTYR_CHANNEL_URL "https://www.youtube.com/"
@@ -125,6 +137,34 @@ QString localFileOf(const QString &path)
 QString fileNameFromPath(const QString &path)
 {
     return QFileInfo(isWebUrl(path) ? QUrl(path).path() : path).fileName();
+}
+
+// A local entry whose file is not there (web entries are never missing here).
+bool isMissingFile(const QString &path)
+{
+    return !isWebUrl(path) && !QFileInfo(localFileOf(path)).isFile();
+}
+
+// "Skipped missing file: a.mp3", or for several "Skipped 5 missing files: a.mp3, b.mp3, …".
+QString skippedNote(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths.first(qMin<qsizetype>(paths.size(), kSkippedNamesShown)))
+        names.append(QFileInfo(localFileOf(path)).fileName());
+    if (paths.size() == 1)
+        return QStringLiteral("Skipped missing file: ") + names.first();
+    QString list = names.join(QStringLiteral(", "));
+    if (paths.size() > kSkippedNamesShown)
+        list += QStringLiteral(", …");
+    return QStringLiteral("Skipped %1 missing files: ").arg(paths.size()) + list;
+}
+
+// A resume position a second before the end at most, once the length is known.
+qint64 clampedResume(qint64 positionMs, qint64 lengthMs)
+{
+    if (lengthMs <= 0)
+        return positionMs;
+    return qMin(positionMs, qMax<qint64>(0, lengthMs - kResumeTailMs));
 }
 
 QJsonArray toJsonArray(const QList<int> &values)
@@ -572,8 +612,11 @@ void MainWindow::restoreCurrentRow()
     m_currentRow = row;
     tree->setCurrentItem(row);
     m_pendingResumePath = current;
-    m_pendingResumeMs
-        = qMax<qint64>(0, qint64(m_session.value(QStringLiteral("positionMs")).toDouble(0)));
+    // A number from the file: converted only inside what milliseconds of a track can be (a
+    // double past the range of qint64 has no defined conversion); the row's length clamps it
+    // further once it is known.
+    const double savedMs = m_session.value(QStringLiteral("positionMs")).toDouble(0);
+    m_pendingResumeMs = savedMs > 0 ? qint64(qMin(savedMs, double(kMaxResumeMs))) : 0;
     m_nowPlaying->titleLabel->setText(row->text(Title));
     m_nowPlaying->artistLabel->setText(row->text(Artist));
     m_nowPlaying->albumLabel->setText(row->text(Album));
@@ -860,13 +903,27 @@ void MainWindow::addPaths(const QStringList &paths, bool playFirst)
     const int existing = tree->topLevelItemCount();
     QList<QTreeWidgetItem *> added;
     QStringList toTag;
+    // The first entry given whose file is there plays; missing ones before it are named in
+    // the status line (a command line that starts with a dead entry still plays the next).
+    // When none is there, the first is started, and its warning names the file.
     QTreeWidgetItem *chosen = nullptr;
+    QTreeWidgetItem *firstGiven = nullptr;
+    QStringList missingFirst;
+    const auto consider = [&](QTreeWidgetItem *row, const QString &path) {
+        if (!playFirst || chosen)
+            return;
+        if (!firstGiven)
+            firstGiven = row;
+        if (isMissingFile(path))
+            missingFirst.append(path);
+        else
+            chosen = row;
+    };
     for (const QString &path : paths) {
         if (path.isEmpty())
             continue;
         if (QTreeWidgetItem *row = rows.value(path)) {
-            if (playFirst && !chosen)
-                chosen = row;
+            consider(row, path);
             continue;
         }
         QTreeWidgetItem *row = makeRow(path, existing + int(added.size()) + 1);
@@ -876,8 +933,7 @@ void MainWindow::addPaths(const QStringList &paths, bool playFirst)
         if (!applyCachedMetadata(row, metadata))
             toTag.append(path);
         added.append(row);
-        if (!chosen)
-            chosen = row;
+        consider(row, path);
     }
     // One insertion for the whole batch: the model announces it once instead of per row.
     if (!added.isEmpty())
@@ -885,8 +941,10 @@ void MainWindow::addPaths(const QStringList &paths, bool playFirst)
 
     if (bulk)
         tree->setUpdatesEnabled(true);
-    if (playFirst && chosen)
-        playItem(chosen);
+    if (chosen && !missingFirst.isEmpty())
+        showStatusNote(skippedNote(missingFirst));
+    if (QTreeWidgetItem *start = chosen ? chosen : firstGiven)
+        playItem(start);
     if (!toTag.isEmpty())
         startTagReading(toTag);
 }
@@ -949,6 +1007,7 @@ void MainWindow::filterRows(const QString &text)
 void MainWindow::forgetCurrentRow()
 {
     m_currentIsVideo = false;
+    m_advancing = false;
     m_backend->stop();
     m_currentRow = nullptr;
     m_pendingResumePath.clear();
@@ -1046,10 +1105,29 @@ void MainWindow::step(int delta, bool automatic)
     input.automatic = automatic;
     input.repeat = m_repeatMode;
     input.shuffle = m_nowPlaying->shuffleButton->isChecked();
-    const int target = choosePlayTarget(
-        input, m_upNext, [tree](const QString &id) { return indexOf(tree, id); });
-    if (target >= 0)
-        playItem(tree->topLevelItem(target));
+    // Rows that failed this run and files that are gone are passed over, the gone ones named.
+    const PlayTarget target = choosePlayTarget(
+        input, m_upNext, [tree](const QString &id) { return indexOf(tree, id); }, {},
+        [tree](int index) {
+            const QTreeWidgetItem *row = tree->topLevelItem(index);
+            return isUnplayable(row) || isMissingFile(identity(row));
+        });
+    QStringList missing;
+    for (int index : target.passedOver) {
+        const QString id = identity(tree->topLevelItem(index));
+        if (isMissingFile(id))
+            missing.append(id);
+    }
+    if (!missing.isEmpty())
+        showStatusNote(skippedNote(missing));
+    if (target.nothingPlayable) {
+        m_backend->stop();
+        m_stopReason = kNothingPlayableText;
+        showStatusNote(m_stopReason);
+        return;
+    }
+    if (target.row >= 0)
+        playItem(tree->topLevelItem(target.row), automatic);
 }
 
 QMenu *MainWindow::buildRowMenu(QTreeWidgetItem *row, QWidget *parent)
@@ -1142,7 +1220,7 @@ void MainWindow::warn(const QString &title, const QString &text)
 // ---------------------------------------------------------------------------------------------
 // Playback
 
-void MainWindow::playItem(QTreeWidgetItem *row)
+void MainWindow::playItem(QTreeWidgetItem *row, bool automatic)
 {
     if (!row)
         return;
@@ -1159,13 +1237,22 @@ void MainWindow::playItem(QTreeWidgetItem *row)
     if (!web) {
         const QFileInfo file(localFileOf(path));
         if (!file.isFile()) {
-            warn(QStringLiteral("File unavailable"),
-                QStringLiteral("This file has moved or is unavailable. Add it again from its "
-                               "current location."));
+            // The automatic advance checked the file a moment ago; a listener is not stopped
+            // by a box for one that went in between.
+            if (automatic)
+                showStatusNote(skippedNote({ path }));
+            else
+                warn(QStringLiteral("File unavailable"),
+                    QStringLiteral("This file has moved or is unavailable. Add it again from its "
+                                   "current location.\n\n")
+                        + QDir::toNativeSeparators(file.absoluteFilePath()));
             return;
         }
         url = QUrl::fromLocalFile(file.absoluteFilePath());
     }
+    m_advancing = automatic;
+    m_failureHandled = false;
+    m_stopReason.clear();
 
     m_currentRow = row;
     m_playlistCard->playlist->setCurrentItem(row);
@@ -1176,8 +1263,10 @@ void MainWindow::playItem(QTreeWidgetItem *row)
     NowPlayingCard *np = m_nowPlaying;
     setTextIfChanged(np->titleLabel, row->text(Title));
     const QString artist = row->text(Artist);
-    setTextIfChanged(
-        np->artistLabel, artist == unknownText() ? QStringLiteral("Local audio") : artist);
+    setTextIfChanged(np->artistLabel,
+        artist != unknownText() ? artist
+            : web               ? kWebArtistText
+                                : QStringLiteral("Local audio"));
     QString album = row->text(Album);
     if (album == unknownText())
         album = web ? parsed.host()
@@ -1198,14 +1287,21 @@ void MainWindow::playItem(QTreeWidgetItem *row)
         }
     }
 
-    if (!m_backend->open(url))
+    if (!m_backend->open(url)) {
         showStatusNote(QStringLiteral("Could not open this media."));
+        setUnplayable(row, true);
+        m_failureHandled = true;
+        // On the next turn of the event loop, so that a playlist the engine refuses entirely
+        // is walked one row per turn, not by recursion.
+        if (automatic)
+            QTimer::singleShot(0, this, [this] { step(+1, true); });
+    }
     m_backend->setVolume(np->volumeSlider->value());
     if (resumeMs > 0)
         m_pendingSeekMs = resumeMs;
     m_equalizer->apply();
     ++m_transcriptGeneration;
-    m_lyrics->setNowPlaying(np->titleLabel->text(), np->artistLabel->text());
+    m_lyrics->setNowPlaying(np->titleLabel->text(), lyricsArtist());
     // The old track's transcription is of no use any more; the card may start a new one.
     Lyrics::cancelAutoTranscript(this);
     m_lyrics->trackStarted(path);
@@ -1275,15 +1371,18 @@ void MainWindow::onStatus(const MediaStatus &status)
 
     if (!m_pendingResumePath.isEmpty() && !status.playing) {
         setStatusLine(QStringLiteral("Ready to resume · Press Play"));
-        setTextIfChanged(np->timeLabel,
-            formatDuration(m_pendingResumeMs) + QStringLiteral("  /  ")
-                + (m_currentRow ? m_currentRow->text(Duration) : unknownText()));
+        // A stored position past the end of the row's known length starts near its end.
+        const QString duration = m_currentRow ? m_currentRow->text(Duration) : unknownText();
+        const qint64 lengthMs = parseDuration(duration);
+        m_pendingResumeMs = clampedResume(m_pendingResumeMs, lengthMs);
+        setTextIfChanged(
+            np->timeLabel, formatDuration(m_pendingResumeMs) + QStringLiteral("  /  ") + duration);
+        setSeekValue(lengthMs > 0 ? int(m_pendingResumeMs * kSeekRange / lengthMs) : 0);
         return;
     }
 
     if (m_pendingSeekMs >= 0 && status.lengthMs > 0 && status.playing) {
-        const qint64 target
-            = qMin(m_pendingSeekMs, qMax<qint64>(0, status.lengthMs - kResumeTailMs));
+        const qint64 target = clampedResume(m_pendingSeekMs, status.lengthMs);
         m_pendingSeekMs = -1;
         m_backend->seek(target);
     }
@@ -1344,17 +1443,40 @@ void MainWindow::onStatus(const MediaStatus &status)
     np->artStack->setCurrentIndex(status.hasVideo ? 1 : 0);
     np->openVideoButton->setVisible(status.hasVideo);
 
-    if (status.failed)
-        showStatusNote(
-            QStringLiteral("Playback failed. The file may be unsupported or unavailable."));
+    // A media that failed (an engine error, or an end without anything played) marks its row
+    // once; the automatic advance then moves on.
+    const bool newFailure = status.failed && !m_failureHandled;
+    if (newFailure) {
+        m_failureHandled = true;
+        setUnplayable(m_currentRow, true);
+        showStatusNote(kPlaybackFailedText);
+    } else if (!m_stopReason.isEmpty()) {
+        setStatusLine(m_stopReason);
+    } else {
+        setStatusLine(status.failed ? kPlaybackFailedText : status.stateText);
+    }
+    if (status.playing && isUnplayable(m_currentRow))
+        setUnplayable(m_currentRow, false);
+
+    // The slider and the time label show one position: while the slider is held (or the
+    // engine has not reached a clicked place yet), the place it shows.
+    QSlider *seek = np->seekSlider;
+    if (m_manualSeekUntilMs != 0 && QDateTime::currentMSecsSinceEpoch() >= m_manualSeekUntilMs)
+        m_manualSeekUntilMs = 0;
+    const bool held = seek->isSliderDown() || m_manualSeekUntilMs != 0;
+    qint64 shownMs = status.positionMs;
+    if (held)
+        shownMs = qint64(seek->value()) * status.lengthMs / kSeekRange;
     else
-        setStatusLine(status.stateText);
-    const qint64 positionSeconds = qMax<qint64>(0, status.positionMs) / 1000;
+        setSeekValue(
+            status.lengthMs > 0 ? int(status.positionMs * kSeekRange / status.lengthMs) : 0);
+
+    const qint64 positionSeconds = qMax<qint64>(0, shownMs) / 1000;
     if (positionSeconds != texts.positionSeconds || lengthSeconds != texts.timeLengthSeconds) {
         texts.positionSeconds = positionSeconds;
         texts.timeLengthSeconds = lengthSeconds;
-        texts.time = formatDuration(status.positionMs) + QStringLiteral("  /  ")
-            + lengthText(status.lengthMs);
+        texts.time
+            = formatDuration(shownMs) + QStringLiteral("  /  ") + lengthText(status.lengthMs);
     }
     setTextIfChanged(np->timeLabel, texts.time);
     const bool animate
@@ -1368,30 +1490,40 @@ void MainWindow::onStatus(const MediaStatus &status)
 
     setTextIfChanged(np->audioLabel, status.audioDescription);
 
-    QSlider *seek = np->seekSlider;
-    if (m_manualSeekUntilMs != 0 && QDateTime::currentMSecsSinceEpoch() >= m_manualSeekUntilMs)
-        m_manualSeekUntilMs = 0;
-    if (!seek->isSliderDown() && m_manualSeekUntilMs == 0) {
-        const int value
-            = status.lengthMs > 0 ? int(status.positionMs * kSeekRange / status.lengthMs) : 0;
-        if (seek->value() != value)
-            seek->setValue(value);
-    }
-
     if (m_currentRow) {
-        m_lyrics->setNowPlaying(np->titleLabel->text(), np->artistLabel->text());
+        m_lyrics->setNowPlaying(np->titleLabel->text(), lyricsArtist());
         m_lyrics->setDuration(status.lengthMs);
         m_lyrics->setPosition(status.positionMs);
     }
 
-    if (status.ended)
+    if (newFailure) {
+        if (m_advancing)
+            step(+1, true);
+    } else if (status.ended) {
         step(+1, true);
+    }
+}
+
+void MainWindow::setSeekValue(int value)
+{
+    QSlider *seek = m_nowPlaying->seekSlider;
+    if (seek->value() != value)
+        seek->setValue(value);
+}
+
+QString MainWindow::lyricsArtist() const
+{
+    // The web entry's placeholder is no artist to search lyrics for or to write into them.
+    const QString artist = m_nowPlaying->artistLabel->text();
+    return artist == kWebArtistText && m_currentRow && m_currentRow->text(Artist) == unknownText()
+        ? unknownText()
+        : artist;
 }
 
 void MainWindow::showStatusNote(const QString &text)
 {
-    m_statusNoteUntilMs = QDateTime::currentMSecsSinceEpoch() + kStatusNoteMs;
-    setTextIfChanged(m_nowPlaying->statusLabel, text);
+    m_statusNoteUntilMs = QDateTime::currentMSecsSinceEpoch() + m_statusNoteHoldMs;
+    setStatusText(text);
 }
 
 void MainWindow::setStatusLine(const QString &text)
@@ -1401,7 +1533,18 @@ void MainWindow::setStatusLine(const QString &text)
             return;
         m_statusNoteUntilMs = 0;
     }
-    setTextIfChanged(m_nowPlaying->statusLabel, text);
+    setStatusText(text);
+}
+
+void MainWindow::setStatusText(const QString &text)
+{
+    // The status column is narrow beside the analyzer: a long message ("Playback failed. The
+    // file may be …") is cut off there, so the label's tool tip carries it whole.
+    QLabel *label = m_nowPlaying->statusLabel;
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    label->setToolTip(text);
 }
 
 const QString &MainWindow::lengthText(qint64 lengthMs)
@@ -1445,9 +1588,9 @@ void MainWindow::dropEvent(QDropEvent *event)
             const QString local = url.toLocalFile();
             const QFileInfo info(local);
             if (info.isDir())
-                addFolder(local);
+                addFolder(info.absoluteFilePath());
             else
-                paths.append(local);
+                paths.append(playlistEntryFor(local, QDir::currentPath()));
         } else if (url.scheme() == QLatin1String("http")
             || url.scheme() == QLatin1String("https")) {
             paths.append(url.toString());

@@ -58,8 +58,10 @@ public:
     // The playlist's context menu for a row (the caller owns and shows it).
     QMenu *buildRowMenu(QTreeWidgetItem *row, QWidget *parent);
 
-    // Playback.
-    void playItem(QTreeWidgetItem *row);
+    // Playback. `automatic` is set for a row the automatic advance reached: when it then fails
+    // to play, the advance goes on to the next row. A missing file started by the user brings
+    // up the "File unavailable" warning naming it.
+    void playItem(QTreeWidgetItem *row, bool automatic = false);
     void replayCurrent();
 
     // Writes the session with the window's live state; false (after the "Settings" warning)
@@ -79,6 +81,8 @@ public:
     // playback status leaves standing for kStatusNoteMs before it writes its own text again.
     void showStatusNote(const QString &text);
     static constexpr qint64 kStatusNoteMs = 4000;
+    // How long a note stands (tests shorten it).
+    void setStatusNoteHold(qint64 ms) { m_statusNoteHoldMs = ms; }
 
     QTreeWidget *playlist() const;
     QTreeWidgetItem *currentRow() const { return m_currentRow; }
@@ -127,6 +131,8 @@ private:
     void onFavouriteToggled(bool checked);
     void showFavouriteState(bool favourite);
     void showPlayState(bool playing);
+    void setSeekValue(int value);
+    QString lyricsArtist() const;
     void forgetCurrentRow();
     void deleteRows(const QList<QTreeWidgetItem *> &rows);
 
@@ -188,7 +194,15 @@ private:
     qint64 m_manualSeekUntilMs = 0;
     // Until then (ms since the epoch) the status line keeps the last note.
     qint64 m_statusNoteUntilMs = 0;
+    qint64 m_statusNoteHoldMs = kStatusNoteMs;
+    // The current row was reached by the automatic advance (a failure moves on).
+    bool m_advancing = false;
+    // The current media's failure was seen (and its row marked) already.
+    bool m_failureHandled = false;
+    // Why playback stopped by itself; the status line says so until a row starts.
+    QString m_stopReason;
     void setStatusLine(const QString &text);
+    void setStatusText(const QString &text);
 
     // Texts the status handler derives from a snapshot, each kept with the values it was made
     // from: a tick whose values are unchanged (every tick while paused, most while playing)

@@ -1,6 +1,7 @@
 #include "ui/PlaylistDelegate.h"
 
 #include "ui/IconService.h"
+#include "ui/PlaylistRows.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,6 +13,10 @@ namespace {
 
 constexpr int kIconSize = 16;
 constexpr int kIconGap = 24;
+// A row that failed to play this run: its texts at this alpha, and this symbol instead of its
+// file-type icon.
+constexpr int kUnplayableAlpha = 120;
+const char *const kUnplayableIcon = "music_off";
 
 QColor selectionAccent(const QWidget *widget)
 {
@@ -64,10 +69,13 @@ void PlaylistDelegate::paint(
     const bool enabled = option.state & QStyle::State_Enabled;
     const bool favourite
         = index.column() == 1 && index.siblingAtColumn(0).data(kFavouriteRole).toBool();
+    const bool unplayable = index.siblingAtColumn(0).data(PlaylistRows::kUnplayableRole).toBool();
     const QColor accent
         = (favourite || (index.column() == 0 && selected)) ? selectionAccent(widget) : QColor();
-    const QColor pen
+    QColor pen
         = selected ? QColor(QStringLiteral("#f2e9e7")) : option.palette.color(QPalette::Text);
+    if (unplayable)
+        pen.setAlpha(kUnplayableAlpha);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
     const QRect cell = option.rect;
     // The text is elided with the option's font and drawn with the painter's, as before.
@@ -76,7 +84,8 @@ void PlaylistDelegate::paint(
                             .arg(index.column())
                             .arg(cell.width())
                             .arg(cell.height())
-                            .arg((selected ? 1 : 0) | (enabled ? 2 : 0) | (favourite ? 4 : 0))
+                            .arg((selected ? 1 : 0) | (enabled ? 2 : 0) | (favourite ? 4 : 0)
+                                | (unplayable ? 8 : 0))
                             .arg(accent.rgba())
                             .arg(pen.rgba())
                             .arg(ratio)
@@ -97,7 +106,9 @@ void PlaylistDelegate::paint(
         if (index.column() == 1) {
             const QRect iconRect(
                 textRect.left(), (local.height() - kIconSize) / 2, kIconSize, kIconSize);
-            if (!icon.isNull())
+            if (unplayable)
+                Icons::paintGlyph(&p, iconRect, QString::fromLatin1(kUnplayableIcon), pen);
+            else if (!icon.isNull())
                 icon.paint(
                     &p, iconRect, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
             textRect.setLeft(textRect.left() + kIconGap);

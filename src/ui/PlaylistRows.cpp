@@ -172,6 +172,17 @@ void setFavourite(QTreeWidgetItem *row, bool favourite)
         row->setData(Number, kFavouriteRole, favourite);
 }
 
+bool isUnplayable(const QTreeWidgetItem *row)
+{
+    return row && row->data(Number, kUnplayableRole).toBool();
+}
+
+void setUnplayable(QTreeWidgetItem *row, bool unplayable)
+{
+    if (row && isUnplayable(row) != unplayable)
+        row->setData(Number, kUnplayableRole, unplayable ? QVariant(true) : QVariant());
+}
+
 bool isWebUrl(const QString &identity)
 {
     return identity.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)

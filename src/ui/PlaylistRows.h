@@ -20,6 +20,8 @@ enum Column { Number = 0, Title = 1, Artist = 2, Album = 3, Duration = 4 };
 
 inline constexpr int kIdentityRole = Qt::UserRole;
 inline constexpr int kFavouriteRole = Qt::UserRole + 1;
+// Set on a row that failed to play during this run (never saved); the delegate dims it.
+inline constexpr int kUnplayableRole = Qt::UserRole + 2;
 // Screen updates are suspended when more rows than this change at once.
 inline constexpr int kBulkThreshold = 4;
 
@@ -29,6 +31,8 @@ QString unknownText();
 QString identity(const QTreeWidgetItem *row);
 bool isFavourite(const QTreeWidgetItem *row);
 void setFavourite(QTreeWidgetItem *row, bool favourite);
+bool isUnplayable(const QTreeWidgetItem *row);
+void setUnplayable(QTreeWidgetItem *row, bool unplayable);
 bool isWebUrl(const QString &identity);
 
 // A new, unattached row numbered `number` for the path: base name as title, "—" elsewhere,

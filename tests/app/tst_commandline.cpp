@@ -1,7 +1,15 @@
 // Command-line rules and the process's behaviour from outside.
 #include "app/CommandLine.h"
+#include "TestHelpers.h"
+#include "TestMedia.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using SelfTest = CommandLine::SelfTest;
@@ -19,6 +27,8 @@ private Q_SLOTS:
     void selfTestPrecedence_data();
     void selfTestPrecedence();
     void helpAndVersionNeedNoDisplay();
+    void filesReachThePlaylist_data();
+    void filesReachThePlaylist();
     void sigtermClosesLikeTheWindow();
 };
 
@@ -138,6 +148,84 @@ void CommandLineTest::sigtermClosesLikeTheWindow()
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
+}
+
+void CommandLineTest::filesReachThePlaylist_data()
+{
+    // "@" stands for the test's folder, which is also the working directory of the player.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("playlist");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("a missing first file: the next one plays")
+        << QStringList { "@/missing.mp3", "@/song.wav" }
+        << QStringList { "@/missing.mp3", "@/song.wav" } << "@/song.wav";
+    QTest::newRow("relative paths are stored absolute")
+        << QStringList { "song.wav", "./sub/../other.wav" }
+        << QStringList { "@/song.wav", "@/other.wav" } << "@/song.wav";
+    QTest::newRow("a file: URL becomes its path")
+        << QStringList { "file://@/with%20space.wav" } << QStringList { "@/with space.wav" }
+        << "@/with space.wav";
+    // Then the warning box names it; the shutdown closes the box.
+    QTest::newRow("only a missing file: nothing plays")
+        << QStringList { "gone.mp3" } << QStringList { "@/gone.mp3" } << "";
+}
+
+// The real program started with files, then closed by SIGTERM: its saved session tells what
+// the playlist held and which row was playing.
+void CommandLineTest::filesReachThePlaylist()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, playlist);
+    QFETCH(QString, current);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString here = QDir(dir.path()).canonicalPath();
+    for (const char *name : { "song.wav", "other.wav", "with space.wav" })
+        QVERIFY(QFile::copy(fixturePath(QStringLiteral("tone2s.wav")),
+            here + QLatin1Char('/') + QString::fromUtf8(name)));
+    QVERIFY(QDir(here).mkdir(QStringLiteral("sub")));
+    const auto at = [&here](QStringList list) {
+        for (QString &entry : list)
+            entry.replace(QLatin1Char('@'), here);
+        return list;
+    };
+
+    const QString data = here + QStringLiteral("/data");
+    const QString session = data + QStringLiteral("/Ardentide/Umbravox Media Player/session.json");
+    QVERIFY(QDir().mkpath(QFileInfo(session).absolutePath()));
+    // No transcription of the tone in the background.
+    QVERIFY(writeFile(session, R"({"autoTranscriptLyrics": false})"));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), here + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), here + QStringLiteral("/cache"));
+    // The player says when its window is up; the files are handed to it right after, and a
+    // SIGTERM is answered once they are in.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("noctyr.lifecycle.info=true"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(here);
+    QByteArray errors;
+    connect(
+        &p, &QProcess::readyReadStandardError, this, [&] { errors += p.readAllStandardError(); });
+    p.start(QStringLiteral(NOCTYR_BINARY_DIR "/noctyr"), at(args));
+    QVERIFY(p.waitForStarted(5000));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        errors.contains("noctyr.lifecycle: window shown"), errors.constData(), 10000);
+    p.terminate();
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    errors += p.readAllStandardError();
+    QCOMPARE(errors.contains("dialog rejected: File unavailable"), current.isEmpty());
+
+    const QJsonObject saved = QJsonDocument::fromJson(readFile(session)).object();
+    QStringList stored;
+    for (const QJsonValue &entry : saved.value(QStringLiteral("playlist")).toArray())
+        stored.append(entry.toString());
+    QCOMPARE(stored, at(playlist));
+    QCOMPARE(saved.value(QStringLiteral("current")).toString(), at({ current }).first());
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -74,6 +74,23 @@ void doubleClick(QTreeView *view, const QRect &rect)
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
+// Points HOME (and with it Qt's music location, there being no user-dirs.dirs in the test's
+// configuration folder) somewhere else while it lives.
+class HomeAt
+{
+public:
+    explicit HomeAt(const QString &home)
+        : m_old(qgetenv("HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(home));
+    }
+    ~HomeAt() { qputenv("HOME", m_old); }
+    Q_DISABLE_COPY_MOVE(HomeAt)
+
+private:
+    QByteArray m_old;
+};
+
 } // namespace
 
 class LibraryBrowserTest : public QObject
@@ -81,6 +98,8 @@ class LibraryBrowserTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void sidebarStartsAtMusicOrHome_data();
+    void sidebarStartsAtMusicOrHome();
     void sidebarClickShowsFolderInLibraryTab();
     void doubleClickOnFileAddsAndPlaysItOnce();
     void doubleClickOnSubfolderDescends();
@@ -89,9 +108,45 @@ private Q_SLOTS:
     void storedRootIsShownWithoutBeingStoredAgain();
 };
 
+void LibraryBrowserTest::sidebarStartsAtMusicOrHome_data()
+{
+    QTest::addColumn<bool>("musicFolder");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("music folder exists") << true << QStringList { "Albums" };
+    // Without it the tree once showed the file-system root alone.
+    QTest::newRow("no music folder") << false << QStringList { "Documents", "Videos" };
+}
+
+void LibraryBrowserTest::sidebarStartsAtMusicOrHome()
+{
+    QFETCH(bool, musicFolder);
+    QFETCH(QStringList, shown);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    for (const char *folder : { "Documents", "Videos" })
+        QVERIFY(QDir(home.path()).mkdir(QString::fromLatin1(folder)));
+    if (musicFolder)
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Music/Albums")));
+    QFile notes(home.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    const HomeAt at(home.path());
+
+    const QString start = musicFolder ? home.filePath(QStringLiteral("Music")) : home.path();
+    QCOMPARE(LibraryFolderTree::startFolder(), start);
+    LibraryFolderTree tree;
+    tree.resize(300, 400);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QFileSystemModel *folders = tree.folderModel();
+    QTRY_COMPARE_WITH_TIMEOUT(folders->filePath(tree.rootIndex()), start, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownNames(folders, tree.rootIndex()), shown, 10000);
+}
+
 void LibraryBrowserTest::sidebarClickShowsFolderInLibraryTab()
 {
     Library library;
+    // The sidebar starts at HOME/Music, the library's root.
+    const HomeAt at(library.dir.path());
     QWidget window;
     auto *layout = new QHBoxLayout(&window);
     auto *sidebar = new LibraryFolderTree;
@@ -107,7 +162,12 @@ void LibraryBrowserTest::sidebarClickShowsFolderInLibraryTab()
 
     QCOMPARE(sidebar->objectName(), QStringLiteral("sidebarLibrary"));
     QFileSystemModel *folders = sidebar->folderModel();
-    const QModelIndex folder = folders->index(library.root);
+    QTRY_COMPARE_WITH_TIMEOUT(folders->filePath(sidebar->rootIndex()), library.root, 10000);
+    // The sidebar itself lists folders only.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownNames(folders, sidebar->rootIndex()), QStringList({ "sub" }), 10000);
+    const QString sub = library.path(QStringLiteral("sub"));
+    const QModelIndex folder = folders->index(sub);
     QVERIFY(folder.isValid());
     const QRect rect = rowRect(sidebar, folder);
     QVERIFY(!rect.isEmpty());
@@ -115,16 +175,14 @@ void LibraryBrowserTest::sidebarClickShowsFolderInLibraryTab()
 
     QCOMPARE(tab.count(), 1);
     QCOMPARE(stored.count(), 1);
-    QCOMPARE(stored.first().first().toString(), library.root);
-    QCOMPARE(browser->libraryRoot(), library.root);
+    QCOMPARE(stored.first().first().toString(), sub);
+    QCOMPARE(browser->libraryRoot(), sub);
     QFileSystemModel *files = browser->libraryModel();
-    QCOMPARE(browser->view()->rootIndex(), files->index(library.root));
-    QTRY_COMPARE_WITH_TIMEOUT(shownNames(files, browser->view()->rootIndex()),
-        QStringList({ "a.mp3", "b.FLAC", "sub" }), 10000);
-
-    // The sidebar itself lists folders only.
+    QCOMPARE(browser->view()->rootIndex(), files->index(sub));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownNames(files, browser->view()->rootIndex()), QStringList({ "c.ogg", "deeper" }), 10000);
     sidebar->expand(folder);
-    QTRY_COMPARE_WITH_TIMEOUT(shownNames(folders, folder), QStringList({ "sub" }), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownNames(folders, folder), QStringList({ "deeper" }), 10000);
 }
 
 void LibraryBrowserTest::doubleClickOnFileAddsAndPlaysItOnce()

@@ -1,5 +1,5 @@
 // The play-order rules: next and previous with every repeat mode, shuffle, the queue of
-// "Play next" entries and the automatic advance at the end of a track.
+// "Play next" entries, the automatic advance at the end of a track, and rows that cannot play.
 #include "library/PlayOrder.h"
 
 #include <QtTest>
@@ -15,6 +15,48 @@ QStringList rows(int n)
     return names;
 }
 
+// The columns fetchInput reads, then upNext.
+void addInputColumns()
+{
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<int>("repeat");
+    QTest::addColumn<bool>("shuffle");
+    QTest::addColumn<QStringList>("upNext");
+}
+
+// The play-order input from the current data row's first six columns: rowCount, current,
+// delta, automatic, repeat, shuffle.
+PlayOrderInput fetchInput()
+{
+    QFETCH(int, rowCount);
+    QFETCH(int, current);
+    QFETCH(int, delta);
+    QFETCH(bool, automatic);
+    QFETCH(int, repeat);
+    QFETCH(bool, shuffle);
+    PlayOrderInput in;
+    in.rowCount = rowCount;
+    in.currentRow = current;
+    in.delta = delta;
+    in.automatic = automatic;
+    in.repeat = repeatModeFromInt(repeat);
+    in.shuffle = shuffle;
+    return in;
+}
+
+// choosePlayTarget over rows named by letter, with a fixed random number.
+PlayTarget choose(
+    const PlayOrderInput &in, QStringList &upNext, quint32 random, const RowSkip &skip = {})
+{
+    const QStringList names = rows(in.rowCount);
+    return choosePlayTarget(
+        in, upNext, [&](const QString &id) { return int(names.indexOf(id)); },
+        [random] { return random; }, skip);
+}
+
 } // namespace
 
 class TestPlayOrder : public QObject
@@ -24,6 +66,8 @@ class TestPlayOrder : public QObject
 private Q_SLOTS:
     void target_data();
     void target();
+    void skipping_data();
+    void skipping();
     void shuffleNeverRepeatsCurrent_data();
     void shuffleNeverRepeatsCurrent();
     void shuffleMapsRandomEvenly();
@@ -33,13 +77,7 @@ private Q_SLOTS:
 
 void TestPlayOrder::target_data()
 {
-    QTest::addColumn<int>("rowCount");
-    QTest::addColumn<int>("current");
-    QTest::addColumn<int>("delta");
-    QTest::addColumn<bool>("automatic");
-    QTest::addColumn<int>("repeat");
-    QTest::addColumn<bool>("shuffle");
-    QTest::addColumn<QStringList>("upNext");
+    addInputColumns();
     QTest::addColumn<quint32>("random");
     QTest::addColumn<int>("expected");
     QTest::addColumn<QStringList>("upNextAfter");
@@ -70,9 +108,10 @@ void TestPlayOrder::target_data()
         << 0 << -1 << 1 << false << 1 << false << none << 0u << -1 << none;
     QTest::newRow("no current row: next starts at row 1")
         << 3 << -1 << 1 << false << 0 << false << none << 0u << 0 << none;
-    // With no current row Previous counts from -1, so the wrap lands on the second-to-last row.
-    QTest::newRow("no current row: previous wraps from -1")
-        << 3 << -1 << -1 << false << 0 << false << none << 0u << 1 << none;
+    QTest::newRow("no current row: previous starts at the last row")
+        << 3 << -1 << -1 << false << 0 << false << none << 0u << 2 << none;
+    QTest::newRow("no current row: previous with one row")
+        << 1 << -1 << -1 << false << 0 << false << none << 0u << 0 << none;
     QTest::newRow("current row out of range counts as none")
         << 3 << 7 << 1 << false << 0 << false << none << 0u << 0 << none;
     QTest::newRow("queued entry wins over the neighbour")
@@ -114,30 +153,85 @@ void TestPlayOrder::target_data()
 
 void TestPlayOrder::target()
 {
-    QFETCH(int, rowCount);
-    QFETCH(int, current);
-    QFETCH(int, delta);
-    QFETCH(bool, automatic);
-    QFETCH(int, repeat);
-    QFETCH(bool, shuffle);
     QFETCH(QStringList, upNext);
     QFETCH(quint32, random);
     QFETCH(int, expected);
     QFETCH(QStringList, upNextAfter);
 
-    const QStringList names = rows(rowCount);
-    PlayOrderInput in;
-    in.rowCount = rowCount;
-    in.currentRow = current;
-    in.delta = delta;
-    in.automatic = automatic;
-    in.repeat = repeatModeFromInt(repeat);
-    in.shuffle = shuffle;
-    const int got = choosePlayTarget(
-        in, upNext, [&](const QString &id) { return int(names.indexOf(id)); },
-        [random] { return random; });
-    QCOMPARE(got, expected);
+    const PlayTarget got = choose(fetchInput(), upNext, random);
+    QCOMPARE(got.row, expected);
+    QVERIFY(got.passedOver.isEmpty());
+    QVERIFY(!got.nothingPlayable);
     QCOMPARE(upNext, upNextAfter);
+}
+
+void TestPlayOrder::skipping_data()
+{
+    addInputColumns();
+    QTest::addColumn<QList<int>>("skipped");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QList<int>>("passedOver");
+    QTest::addColumn<bool>("nothingPlayable");
+
+    const QStringList none;
+    using Rows = QList<int>;
+    //                        rows cur delta auto repeat shuffle upNext skipped
+    QTest::newRow("next passes over a missing neighbour")
+        << 5 << 0 << 1 << false << 0 << false << none << Rows { 1, 2 } << 3 << Rows { 1, 2 }
+        << false;
+    QTest::newRow("previous passes over backwards") << 5 << 3 << -1 << false << 0 << false << none
+                                                    << Rows { 2, 1 } << 0 << Rows { 2, 1 } << false;
+    QTest::newRow("next wraps past the end to a playable row")
+        << 4 << 2 << 1 << false << 0 << false << none << Rows { 3, 0 } << 1 << Rows { 3, 0 }
+        << false;
+    QTest::newRow("automatic advance with repeat off stops at the end")
+        << 4 << 1 << 1 << true << 0 << false << none << Rows { 2, 3 } << -1 << Rows { 2, 3 }
+        << false;
+    QTest::newRow("repeat all: one full round, then nothing")
+        << 3 << 1 << 1 << true << 1 << false << none << Rows { 0, 1, 2 } << -1 << Rows { 2, 0, 1 }
+        << true;
+    QTest::newRow("repeat all: the only playable row is the current one")
+        << 3 << 1 << 1 << true << 1 << false << none << Rows { 0, 2 } << 1 << Rows { 2, 0 }
+        << false;
+    QTest::newRow("no current row, every row skipped")
+        << 3 << -1 << 1 << true << 1 << false << none << Rows { 0, 1, 2 } << -1 << Rows { 0, 1, 2 }
+        << true;
+    QTest::newRow("no current row: previous from the end past skipped rows")
+        << 3 << -1 << -1 << false << 0 << false << none << Rows { 2 } << 1 << Rows { 2 } << false;
+    QTest::newRow("repeat one does not replay a failed row")
+        << 3 << 1 << 1 << true << 2 << false << none << Rows { 1 } << -1 << Rows { 1 } << false;
+    QTest::newRow("queued rows that cannot play are consumed")
+        << 4 << 0 << 1 << false << 0 << false << QStringList { "c", "d" } << Rows { 2 } << 3
+        << Rows { 2 } << false;
+    QTest::newRow("queue of only skipped rows falls back to order")
+        << 4 << 0 << 1 << false << 0 << false << QStringList { "c" } << Rows { 2, 1 } << 3
+        << Rows { 2, 1 } << false; // row 2 named once
+    QTest::newRow("shuffle walks forward from its pick")
+        << 5 << 0 << 1 << true << 1 << true << none << Rows { 1, 2 } << 3 << Rows { 1, 2 } << false;
+    QTest::newRow("shuffle never lands on the current row while another can play")
+        << 4 << 2 << 1 << true << 1 << true << none << Rows { 3, 0 } << 1 << Rows { 3, 0 } << false;
+    QTest::newRow("shuffle replays the current row when it is the only playable one")
+        << 3 << 1 << 1 << true << 1 << true << none << Rows { 0, 2 } << 1 << Rows { 2, 0 } << false;
+    QTest::newRow("shuffle with nothing playable")
+        << 3 << 1 << 1 << true << 1 << true << none << Rows { 0, 1, 2 } << -1 << Rows { 2, 0, 1 }
+        << true;
+}
+
+// The random source returns 0, so a shuffled pick is the row after the current one.
+void TestPlayOrder::skipping()
+{
+    QFETCH(QStringList, upNext);
+    QFETCH(QList<int>, skipped);
+    QFETCH(int, expected);
+    QFETCH(QList<int>, passedOver);
+    QFETCH(bool, nothingPlayable);
+
+    const PlayTarget got
+        = choose(fetchInput(), upNext, 0, [&](int row) { return skipped.contains(row); });
+    QCOMPARE(got.row, expected);
+    QCOMPARE(got.passedOver, passedOver);
+    QCOMPARE(got.nothingPlayable, nothingPlayable);
+    QVERIFY(upNext.isEmpty());
 }
 
 void TestPlayOrder::shuffleNeverRepeatsCurrent_data()
@@ -162,7 +256,7 @@ void TestPlayOrder::shuffleNeverRepeatsCurrent()
         in.automatic = (i % 2) == 0;
         in.repeat = RepeatMode::All;
         in.shuffle = true;
-        const int next = choosePlayTarget(in, upNext, {}, [&] { return generator.generate(); });
+        const int next = choosePlayTarget(in, upNext, {}, [&] { return generator.generate(); }).row;
         QVERIFY(next >= 0 && next < rowCount);
         QVERIFY2(next != current, qPrintable(QString("row %1 picked twice in a row").arg(next)));
         seen.insert(next);
@@ -184,7 +278,7 @@ void TestPlayOrder::shuffleMapsRandomEvenly()
         in.rowCount = n;
         in.currentRow = 2;
         in.shuffle = true;
-        ++hits[choosePlayTarget(in, upNext, {}, [r] { return r; })];
+        ++hits[choosePlayTarget(in, upNext, {}, [r] { return r; }).row];
     }
     QCOMPARE(hits[2], 0);
     for (int row : { 0, 1, 3, 4 })
@@ -207,7 +301,7 @@ void TestPlayOrder::queueThenNormalOrder()
         PlayOrderInput in;
         in.rowCount = 5;
         in.currentRow = current;
-        current = choosePlayTarget(in, upNext, rowOf);
+        current = choosePlayTarget(in, upNext, rowOf).row;
         played.append(current);
     }
     QCOMPARE(played, (QList<int> { 3, 1, 2 }));

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void formatsDuration();
     void readsTagsOfEachContainer_data();
     void readsTagsOfEachContainer();
+    void parsesDuration_data();
+    void parsesDuration();
     void appliesTitleRule_data();
     void appliesTitleRule();
     void skipsWhatCannotBeParsed();
@@ -61,6 +63,32 @@ void TagReaderTest::formatsDuration()
     QFETCH(qint64, ms);
     QFETCH(QString, text);
     QCOMPARE(formatDuration(ms), text);
+}
+
+void TagReaderTest::parsesDuration_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("ms");
+    QTest::newRow("three minutes seven") << "3:07" << qint64(187000);
+    QTest::newRow("past an hour") << "62:05" << qint64(3725000);
+    QTest::newRow("zero") << "0:00" << qint64(0);
+    QTest::newRow("not known yet") << "\u2014" << qint64(-1);
+    QTest::newRow("empty") << "" << qint64(-1);
+    QTest::newRow("one-digit seconds") << "3:7" << qint64(-1);
+    QTest::newRow("seconds past 59") << "3:75" << qint64(-1);
+    QTest::newRow("no minutes") << ":07" << qint64(-1);
+    QTest::newRow("signed") << "-3:07" << qint64(-1);
+    QTest::newRow("digits of another script") << "\u0663:07" << qint64(-1);
+    QTest::newRow("absurdly many minutes") << "99999999999999:00" << qint64(-1);
+}
+
+void TagReaderTest::parsesDuration()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, ms);
+    QCOMPARE(parseDuration(text), ms);
+    if (ms >= 0)
+        QCOMPARE(formatDuration(ms), text);
 }
 
 void TagReaderTest::readsTagsOfEachContainer_data()

@@ -4,8 +4,10 @@
 #include "TestMedia.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -336,31 +338,57 @@ void BackendTest::styleChangeRecreatesEngineAndKeepsSettings()
 void BackendTest::badInputEndsWithoutHang_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("url");
+    QTest::addColumn<bool>("failed");
     QFile mp3(fixturePath(QStringLiteral("tone2s.mp3")));
     QVERIFY(mp3.open(QIODevice::ReadOnly));
     const QByteArray whole = mp3.readAll();
-    QTest::newRow("zero bytes") << QByteArray();
-    QTest::newRow("truncated mp3") << whole.left(whole.size() / 3);
-    QTest::newRow("text renamed mp3") << QByteArray("this is not audio at all\n").repeated(40);
+    // Media that never played is a failure, not "Finished"; a truncated file plays its part.
+    QTest::newRow("zero bytes") << QByteArray() << false << true;
+    QTest::newRow("truncated mp3") << whole.left(whole.size() / 3) << false << false;
+    QTest::newRow("text renamed mp3")
+        << QByteArray("this is not audio at all\n").repeated(40) << false << true;
+    QTest::newRow("http URL to a closed port") << QByteArray() << true << true;
 }
 
 void BackendTest::badInputEndsWithoutHang()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, url);
+    QFETCH(bool, failed);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("bad.mp3"));
-    writeBytes(path, bytes);
+    QUrl media;
+    if (url) {
+        // A port that was free a moment ago: nothing listens there now.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        media = QUrl(QStringLiteral("http://127.0.0.1:%1/song.mp3").arg(server.serverPort()));
+        server.close();
+    } else {
+        const QString path = dir.filePath(QStringLiteral("bad.mp3"));
+        writeBytes(path, bytes);
+        media = QUrl::fromLocalFile(path);
+    }
     LibVlcMediaBackend backend(quietEngineArgs());
     StatusLog log(backend);
-    backend.open(QUrl::fromLocalFile(path));
-    QVERIFY(waitFor(
-        [&] {
-            return !log.statuses.isEmpty()
-                && (log.last().stateText == QLatin1String("Finished")
-                    || log.last().stateText == QLatin1String("Playback failed"));
-        },
-        15000));
+    QVERIFY(backend.open(media));
+    QVERIFY(waitFor([&] { return log.endedCount() == 1; }, 15000));
+    const MediaStatus ended = *std::find_if(
+        log.statuses.begin(), log.statuses.end(), [](const MediaStatus &s) { return s.ended; });
+    QCOMPARE(ended.failed, failed);
+    QCOMPARE(
+        ended.stateText, failed ? QStringLiteral("Playback failed") : QStringLiteral("Finished"));
+    QVERIFY(!log.sawState(failed ? QStringLiteral("Finished") : QStringLiteral("Playback failed")));
+    // The failure stands on every later status, as an engine error does.
+    const qsizetype seen = log.statuses.size();
+    QVERIFY(waitFor([&] { return log.statuses.size() >= seen + 6; }, 5000));
+    QCOMPARE(log.last().failed, failed);
+    QCOMPARE(log.endedCount(), 1);
+    if (failed)
+        QCOMPARE(log.last().lengthMs, qint64(0));
+    else
+        QCOMPARE(log.last().positionMs, log.last().lengthMs); // it ended where it stopped
 }
 
 QTEST_GUILESS_MAIN(BackendTest)

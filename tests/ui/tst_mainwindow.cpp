@@ -2,10 +2,12 @@
 // through libVLC with the automatic advance, and the warnings for entries that cannot play.
 #include "app/AppIdentity.h"
 #include "DialogCatcher.h"
+#include "LabelHistory.h"
 #include "library/widgets/Artwork.h"
 #include "lyrics/LyricsAligner.h"
 #include "lyrics/widgets/LyricsCard.h"
 #include "playback/IMediaBackend.h"
+#include "TestHelpers.h"
 #include "TestMedia.h"
 #include "ui/AppearanceCard.h"
 #include "ui/MainWindow.h"
@@ -64,36 +66,6 @@ void touch(const QString &path)
     QVERIFY(f.open(QIODevice::WriteOnly));
 }
 
-// Remembers every text a label shows, in order; the playback status rewrites the status label
-// thirty times a second, so a message can be gone by the time a check looks.
-class LabelHistory : public QObject
-{
-public:
-    explicit LabelHistory(QLabel *label)
-        : m_label(label)
-    {
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, &LabelHistory::sample);
-        m_timer.start();
-        sample();
-    }
-    QStringList texts()
-    {
-        sample();
-        return m_texts;
-    }
-
-private:
-    void sample()
-    {
-        if (m_texts.isEmpty() || m_texts.last() != m_label->text())
-            m_texts.append(m_label->text());
-    }
-    QLabel *m_label;
-    QTimer m_timer;
-    QStringList m_texts;
-};
-
 } // namespace
 
 class TestMainWindow : public QObject
@@ -132,6 +104,7 @@ private Q_SLOTS:
 
     void playsThreeTracksInOrder();
     void nextAfterRemovingPlayingRowStartsAtFirst();
+    void resumeAfterRestart_data();
     void resumeAfterRestart();
     void stopThenPlayStartsFromBeginning();
     void seekSliderJumpsAndHoldsBriefly();
@@ -814,15 +787,44 @@ void TestMainWindow::nextAfterRemovingPlayingRowStartsAtFirst()
     QCOMPARE(rowId(window->currentRow()), media("tone2s.mp3"));
 }
 
+void TestMainWindow::resumeAfterRestart_data()
+{
+    QTest::addColumn<double>("savedMs");
+    QTest::addColumn<QString>("cachedLength");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<double>("savedAgainMs");
+    QTest::addColumn<QString>("afterPlay");
+    // The cached length is what the row shows until the track plays (the file holds 2 s).
+    QTest::newRow("inside the track") << 90000.0 << "3:00"
+                                      << "1:30  /  3:00" << 5000 << 90000.0 << "0:01  /  0:02";
+    QTest::newRow("past the end: a second before it")
+        << 90000.0 << "0:02"
+        << "0:01  /  0:02" << 5000 << 1000.0 << "0:01  /  0:02";
+    QTest::newRow("absurdly far") << 1e12 << "0:40"
+                                  << "0:39  /  0:40" << 9750 << 39000.0 << "0:01  /  0:02";
+    QTest::newRow("past any number of milliseconds")
+        << 1e300 << "0:40"
+        << "0:39  /  0:40" << 9750 << 39000.0 << "0:01  /  0:02";
+    QTest::newRow("negative") << -5000.0 << "0:02"
+                              << "0:00  /  0:02" << 0 << 0.0 << "0:00  /  0:02";
+}
+
 void TestMainWindow::resumeAfterRestart()
 {
+    QFETCH(double, savedMs);
+    QFETCH(QString, cachedLength);
+    QFETCH(QString, shown);
+    QFETCH(int, slider);
+    QFETCH(double, savedAgainMs);
+    QFETCH(QString, afterPlay);
     const QString track = media("tone2s.mp3");
     {
         QJsonObject session { { "playlist", QJsonArray { media("tone2s.ogg"), track } },
-            { "current", track }, { "positionMs", 90000 },
+            { "current", track }, { "positionMs", savedMs },
             { "metadata",
                 QJsonObject { { track,
-                    QJsonArray { "Tone Title", "Tone Artist", "Tone Album", "0:02" } } } } };
+                    QJsonArray { "Tone Title", "Tone Artist", "Tone Album", cachedLength } } } } };
         QFile f(m_session);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QJsonDocument(session).toJson());
@@ -833,15 +835,19 @@ void TestMainWindow::resumeAfterRestart()
     QCOMPARE(np->titleLabel->text(), QStringLiteral("Tone Title"));
     QTRY_COMPARE_WITH_TIMEOUT(np->statusLabel->text(),
         QStringLiteral("Ready to resume · Press Play"), kPlaybackTimeoutMs);
-    QCOMPARE(np->timeLabel->text(), QStringLiteral("1:30  /  0:02"));
+    QCOMPARE(np->timeLabel->text(), shown);
+    QCOMPARE(np->seekSlider->value(), slider);
     QTRY_VERIFY(np->artwork->cacheKey().startsWith(track + "|")); // its cover, without playing
     QTest::qWait(300);
     QCOMPARE(np->statusLabel->text(),
         QStringLiteral("Ready to resume · Press Play")); // never plays by itself
+    QVERIFY(window->saveSession());
+    QCOMPARE(QJsonDocument::fromJson(readFile(m_session)).object().value("positionMs").toDouble(),
+        savedAgainMs);
 
     // Play resumes at the saved place, at most one second before the end of this 2 s track.
     np->playButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(np->timeLabel->text().startsWith("0:01  /  0:02"), kPlaybackTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(np->timeLabel->text().startsWith(afterPlay), kPlaybackTimeoutMs);
 }
 
 void TestMainWindow::stopThenPlayStartsFromBeginning()
@@ -898,7 +904,7 @@ void TestMainWindow::badInput_data()
     QTest::newRow("deleted file") << "deleted"
                                   << QStringList {
                                          "File unavailable: This file has moved or is unavailable. "
-                                         "Add it again from its current location."
+                                         "Add it again from its current location.\n\n%1"
                                      };
     QTest::newRow("unsupported URL scheme")
         << "ftp" << QStringList { "URL: Enter a valid HTTP or HTTPS URL." };
@@ -953,6 +959,9 @@ void TestMainWindow::badInput()
         window->openMediaUrl("example.org/song.mp3");
         QVERIFY(window->allPaths().isEmpty());
     }
+    // The box names the file.
+    for (QString &box : boxes)
+        box.replace(QLatin1String("%1"), doomed);
     QTRY_COMPARE(catcher.summaries(), boxes);
 }
 

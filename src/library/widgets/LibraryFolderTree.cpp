@@ -1,7 +1,10 @@
 #include "library/widgets/LibraryFolderTree.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QStandardPaths>
 #include <QTimer>
 
 LibraryFolderTree::LibraryFolderTree(QWidget *parent)
@@ -33,6 +36,18 @@ LibraryFolderTree::LibraryFolderTree(QWidget *parent)
         if (m_model->isDir(index))
             Q_EMIT folderClicked(m_model->filePath(index));
     });
-    // Listing the drives starts once the window is built, not while it is being built.
-    QTimer::singleShot(0, this, [this] { m_model->setRootPath(QString()); });
+    // Listing starts once the window is built, not while it is being built. The model keeps
+    // the whole file system; the view shows the start folder's branch of it.
+    QTimer::singleShot(0, this, [this] {
+        m_model->setRootPath(QString());
+        setRootIndex(m_model->index(startFolder()));
+    });
+}
+
+QString LibraryFolderTree::startFolder()
+{
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (!music.isEmpty() && QFileInfo(music).isDir())
+        return QFileInfo(music).absoluteFilePath();
+    return QDir::homePath();
 }
