@@ -433,7 +433,8 @@ void MainWindow::connectControls()
     connect(
         m_playlistCard->addFolderAction, &QAction::triggered, this, &MainWindow::openFolderDialog);
     connect(m_sidebar->openUrl, &QPushButton::clicked, this, &MainWindow::openUrlDialog);
-    connect(m_library, &LibraryBrowser::addPathsRequested, this, &MainWindow::addPaths);
+    connect(m_library, &LibraryBrowser::addPathsRequested, this,
+        [this](const QStringList &paths, bool playFirst) { addPaths(paths, playFirst); });
     connect(m_library, &LibraryBrowser::libraryRootChanged, this,
         [this](const QString &root) { m_session.insert(QStringLiteral("libraryRoot"), root); });
     connect(m_library, &LibraryBrowser::libraryTabRequested, this,
@@ -442,10 +443,17 @@ void MainWindow::connectControls()
         &LibraryBrowser::setLibraryRoot);
     connect(m_playlistCard->openListAction, &QAction::triggered, this, [this] {
         PlaylistFileActions::openPlaylist(
-            this, [this](const QStringList &entries) { addPaths(entries, false); });
+            this,
+            [this](const QStringList &paths, const QStringList &titles) {
+                addPaths(paths, false, titles);
+            },
+            [this](const QString &note) { showStatusNote(note); });
     });
-    connect(m_playlistCard->saveListAction, &QAction::triggered, this,
-        [this] { PlaylistFileActions::savePlaylist(this, allPaths()); });
+    connect(m_playlistCard->saveListAction, &QAction::triggered, this, [this] {
+        PlaylistFileActions::savePlaylist(this,
+            PlaylistRows::playlistFileEntries(m_playlistCard->playlist),
+            [this](const QString &note) { showStatusNote(note); });
+    });
     connect(m_playlistCard->removeSelectedAction, &QAction::triggered, this,
         &MainWindow::removeSelected);
     connect(m_playlistCard->clearAction, &QAction::triggered, this, &MainWindow::clearPlaylist);
@@ -888,7 +896,7 @@ QTreeWidget *MainWindow::playlist() const
     return m_playlistCard->playlist;
 }
 
-void MainWindow::addPaths(const QStringList &paths, bool playFirst)
+void MainWindow::addPaths(const QStringList &paths, bool playFirst, const QStringList &titles)
 {
     if (paths.isEmpty())
         return;
@@ -919,7 +927,8 @@ void MainWindow::addPaths(const QStringList &paths, bool playFirst)
         else
             chosen = row;
     };
-    for (const QString &path : paths) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
         if (path.isEmpty())
             continue;
         if (QTreeWidgetItem *row = rows.value(path)) {
@@ -928,6 +937,8 @@ void MainWindow::addPaths(const QStringList &paths, bool playFirst)
         }
         QTreeWidgetItem *row = makeRow(path, existing + int(added.size()) + 1);
         rows.insert(path, row);
+        if (const QString title = titles.value(i); !title.isEmpty())
+            row->setText(Title, title);
         // Service links (YouTube and music services) get their own texts here once the link
         // rules exist; until then every web URL is a plain stream.
         if (!applyCachedMetadata(row, metadata))

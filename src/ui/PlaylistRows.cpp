@@ -246,6 +246,19 @@ QStringList allPaths(const QTreeWidget *tree)
     return paths;
 }
 
+QList<PlaylistFileContents::Entry> playlistFileEntries(const QTreeWidget *tree)
+{
+    QList<PlaylistFileContents::Entry> entries;
+    const int n = tree->topLevelItemCount();
+    entries.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const QTreeWidgetItem *row = tree->topLevelItem(i);
+        const QString id = identity(row);
+        entries.append({ id, isWebUrl(id) ? row->text(Title) : QString() });
+    }
+    return entries;
+}
+
 int indexOf(const QTreeWidget *tree, const QString &id)
 {
     const int n = tree->topLevelItemCount();
