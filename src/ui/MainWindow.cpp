@@ -121,11 +121,6 @@ void setColumnIfChanged(QTreeWidgetItem *row, int column, const QString &text)
         row->setText(column, text);
 }
 
-QString titleFromPath(const QString &path)
-{
-    return QFileInfo(isWebUrl(path) ? QUrl(path).path() : path).completeBaseName();
-}
-
 // The local file an entry names: a plain path, or a file: URL.
 QString localFileOf(const QString &path)
 {
@@ -1408,11 +1403,15 @@ void MainWindow::onStatus(const MediaStatus &status)
         if (status.title != texts.titleTag || path != texts.titlePath) {
             texts.titlePath = path;
             texts.titleTag = status.title;
-            texts.title
-                = status.title == fileNameFromPath(path) ? titleFromPath(path) : status.title;
+            // libVLC names a medium without a title tag by its file name, which tells nothing
+            // the row does not show better: a list's #EXTINF title for a stream, the tags'
+            // title (or that same name) for a local file.
+            texts.title = status.title == fileNameFromPath(path) ? QString() : status.title;
         }
-        setTextIfChanged(np->titleLabel, texts.title);
-        setColumnIfChanged(m_currentRow, Title, texts.title);
+        if (!texts.title.isEmpty()) {
+            setTextIfChanged(np->titleLabel, texts.title);
+            setColumnIfChanged(m_currentRow, Title, texts.title);
+        }
     }
     if (m_currentRow) {
         if (!status.artist.isEmpty()) {

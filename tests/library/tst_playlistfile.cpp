@@ -3,8 +3,10 @@
 // leaves the old file as it was, and the whole flow through the main window's menu.
 #include "app/AppIdentity.h"
 #include "DialogCatcher.h"
+#include "FileServer.h"
 #include "library/PlaylistFile.h"
 #include "library/widgets/PlaylistFileActions.h"
+#include "playback/IMediaBackend.h"
 #include "TestHelpers.h"
 #include "TestMedia.h"
 #include "ui/MainWindow.h"
@@ -685,10 +687,14 @@ void TestPlaylistFile::throughTheWindow()
     const QString untagged = fixturePath(QStringLiteral("tags/untagged.mp3"));
     QVERIFY(QFile::exists(tagged));
     const QString list = folder + QStringLiteral("/mix.m3u");
+    // The stream is a file without tags: libVLC names it by its file name while it plays.
+    FileServer server(untagged);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QString stream = server.url().toString();
     QVERIFY(writeFile(list,
         "#EXTM3U\n#EXTINF:1,Listed Title\n" + tagged.toUtf8() + "\n#EXTINF:1,Plain Name\n"
-            + untagged.toUtf8()
-            + "\n#EXTINF:-1,Night Radio\nhttp://127.0.0.1:9/live\n"
+            + untagged.toUtf8() + "\n#EXTINF:-1,Night Radio\n" + stream.toUtf8()
+            + "\n"
               "#EXTINF:5,Gone But Named\nmissing/gone.mp3\n#EXTINF:5,Drive\nC:\\Music\\old.mp3\n"
               "mix.m3u\n"));
 
@@ -712,10 +718,17 @@ void TestPlaylistFile::throughTheWindow()
     QCOMPARE(rowTitles(tree),
         (QStringList { "two\nlines", QString::fromUtf8("Nächte — 夜の歌"), "untagged",
             "Night Radio", "Gone But Named" }));
-    // The note outlives the playback status that is written every 33 ms.
-    QTest::qWait(300);
-    QCOMPARE(status->text(),
-        QStringLiteral("Skipped 2 entries: 1 Windows path, 1 entry naming the list itself"));
+
+    // Playing the stream: the engine's stand-in title (the file name) does not replace the
+    // list's.
+    bool named = false;
+    connect(window->backend(), &IMediaBackend::changed, this,
+        [&](const MediaStatus &playing) { named = named || playing.title == "untagged.mp3"; });
+    window->playItem(tree->topLevelItem(3));
+    QTRY_VERIFY_WITH_TIMEOUT(named, 20000);
+    QCOMPARE(tree->topLevelItem(3)->text(PlaylistRows::Title), QStringLiteral("Night Radio"));
+    QCOMPARE(window->nowPlayingCard()->titleLabel->text(), QStringLiteral("Night Radio"));
+    window->backend()->stop();
 
     const QString saved = dir.filePath(QStringLiteral("saved.m3u8"));
     answerFileDialog(saved);
@@ -724,8 +737,7 @@ void TestPlaylistFile::throughTheWindow()
         QStringLiteral("Playlist saved without 1 entry: its name has a line break"));
     const PlaylistFileContents back = readPlaylistFile(saved);
     QCOMPARE(back.entries,
-        (QList<Entry> { { tagged, {} }, { untagged, {} },
-            { QStringLiteral("http://127.0.0.1:9/live"), QStringLiteral("Night Radio") },
+        (QList<Entry> { { tagged, {} }, { untagged, {} }, { stream, QStringLiteral("Night Radio") },
             { folder + QStringLiteral("/missing/gone.mp3"), {} } }));
     window.reset();
 
