@@ -41,7 +41,8 @@ bool isWebUrl(const QString &identity);
 QTreeWidgetItem *makeRow(const QString &path, int number);
 
 // Cached tags from the session's "metadata" object: four texts whose fourth (the duration)
-// is known. Returns false when the cache holds nothing usable for the path.
+// is known. Returns false when the cache holds nothing usable for the path; a web link then
+// still takes its cached title.
 bool applyCachedMetadata(QTreeWidgetItem *row, const QJsonObject &metadata);
 
 // Identity -> row for every row; the first row wins for an identity that appears twice.

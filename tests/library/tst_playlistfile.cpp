@@ -739,6 +739,15 @@ void TestPlaylistFile::throughTheWindow()
     QCOMPARE(back.entries,
         (QList<Entry> { { tagged, {} }, { untagged, {} }, { stream, QStringLiteral("Night Radio") },
             { folder + QStringLiteral("/missing/gone.mp3"), {} } }));
+    window->close(); // closing saves the session
+    window.reset();
+
+    // The session brings the stream's title back; the local rows' come from the tag cache (the
+    // missing file has none).
+    window = std::make_unique<MainWindow>(quietEngineArgs(), dir.filePath("session.json"));
+    QCOMPARE(rowTitles(window->playlist()),
+        (QStringList { "two\nlines", QString::fromUtf8("Nächte — 夜の歌"), "untagged",
+            "Night Radio", "gone" }));
     window.reset();
 
     QTemporaryDir fresh;
