@@ -1,59 +1,30 @@
 #include "library/PlaylistFileContents.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
 using Reason = PlaylistFileContents::SkipReason;
 
-// The status line is one row of a card: a long entry is shown by its two ends.
-constexpr qsizetype kNoteEntryChars = 60;
-
-QString shortened(const QString &text)
+// The status line holds a couple of words: the note says how many entries were skipped and,
+// when they share one, the reason.
+QString countedReason(Reason reason, qsizetype n)
 {
-    if (text.size() <= kNoteEntryChars)
-        return text;
-    const qsizetype half = (kNoteEntryChars - 1) / 2;
-    return text.left(half) + u'…' + text.right(half);
-}
-
-// What one skipped entry was, alone and counted.
-QString oneSkipped(const PlaylistFileContents::Skipped &skip)
-{
-    switch (skip.reason) {
-    case Reason::WindowsPath:
-        return QStringLiteral("Skipped a Windows path: ") + shortened(skip.line);
-    case Reason::ListItself:
-        return QStringLiteral("Skipped an entry naming this list itself");
-    case Reason::UnsupportedLink:
-        return QStringLiteral("Skipped an unsupported link: ") + shortened(skip.line);
-    case Reason::NotALocation:
-        break;
-    }
-    return QStringLiteral("Skipped a line that is no file or link");
-}
-
-QString counted(Reason reason, qsizetype n)
-{
-    const QString count = QString::number(n);
     const bool one = n == 1;
     switch (reason) {
     case Reason::WindowsPath:
-        return count + (one ? QStringLiteral(" Windows path") : QStringLiteral(" Windows paths"));
+        return one ? QStringLiteral("Skipped 1 Windows path")
+                   : QStringLiteral("Skipped %1 Windows paths").arg(n);
     case Reason::ListItself:
-        return count
-            + (one ? QStringLiteral(" entry naming the list itself")
-                   : QStringLiteral(" entries naming the list itself"));
+        return QStringLiteral("Skipped the list itself");
     case Reason::UnsupportedLink:
-        return count
-            + (one ? QStringLiteral(" unsupported link") : QStringLiteral(" unsupported links"));
+        return one ? QStringLiteral("Skipped 1 unsupported link")
+                   : QStringLiteral("Skipped %1 unsupported links").arg(n);
     case Reason::NotALocation:
         break;
     }
-    return count
-        + (one ? QStringLiteral(" line that is no file or link")
-               : QStringLiteral(" lines that are no file or link"));
+    return one ? QStringLiteral("Skipped 1 stray line")
+               : QStringLiteral("Skipped %1 stray lines").arg(n);
 }
 
 } // namespace
@@ -82,18 +53,10 @@ QString PlaylistFileContents::note() const
         return QStringLiteral("Not a playlist");
     if (skipped.isEmpty())
         return {};
-    if (skipped.size() == 1)
-        return oneSkipped(skipped.first());
-    constexpr std::array order { Reason::WindowsPath, Reason::UnsupportedLink, Reason::ListItself,
-        Reason::NotALocation };
-    QStringList parts;
-    for (const Reason reason : order) {
-        const qsizetype n = std::count_if(skipped.begin(), skipped.end(),
-            [reason](const Skipped &skip) { return skip.reason == reason; });
-        if (n > 0)
-            parts.append(counted(reason, n));
-    }
-    return QStringLiteral("Skipped %1 entries: %2")
-        .arg(skipped.size())
-        .arg(parts.join(QStringLiteral(", ")));
+    const Reason reason = skipped.first().reason;
+    const bool shared = std::all_of(skipped.begin(), skipped.end(),
+        [reason](const Skipped &skip) { return skip.reason == reason; });
+    if (!shared)
+        return QStringLiteral("Skipped %1 entries").arg(skipped.size());
+    return countedReason(reason, skipped.size());
 }

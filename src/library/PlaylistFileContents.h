@@ -50,7 +50,8 @@ struct PlaylistFileContents
     QStringList titles() const;
 
     // The status-line note a user should see after loading this list: "Not a playlist" for a
-    // refused file, a count of the skipped entries and why, or empty when there is nothing to
-    // tell (a file that could not be read or held no entry says nothing).
+    // refused file, how many entries were skipped (and why, when they share a reason), or
+    // empty when there is nothing to tell (a file that could not be read or held no entry
+    // says nothing).
     QString note() const;
 };

@@ -346,8 +346,7 @@ void TestPlaylistFile::selfNamingEntriesSkipped()
         (QStringList { folder + QStringLiteral("/other.m3u"), folder + QStringLiteral("/a.mp3") }));
     QCOMPARE(contents.titles(), (QStringList { "", "" }));
     QCOMPARE(reasonsOf(contents), QList<Reason>(5, Reason::ListItself));
-    QCOMPARE(
-        contents.note(), QStringLiteral("Skipped 5 entries: 5 entries naming the list itself"));
+    QCOMPARE(contents.note(), QStringLiteral("Skipped the list itself"));
 }
 
 void TestPlaylistFile::notes_data()
@@ -356,24 +355,25 @@ void TestPlaylistFile::notes_data()
     QTest::addColumn<QString>("note");
 
     QTest::newRow("nothing skipped") << QByteArray("/m/a.mp3\n") << QString();
-    QTest::newRow("one Windows path") << QByteArray("/m/a.mp3\nC:\\Music\\b.mp3\n")
-                                      << QStringLiteral("Skipped a Windows path: C:\\Music\\b.mp3");
-    QTest::newRow("one long Windows path, shown by its ends")
-        << QByteArray("/m/a.mp3\nC:\\Music\\" + QByteArray(100, 'x') + "\\tail.mp3\n")
-        << QStringLiteral("Skipped a Windows path: C:\\Music\\") + QString(20, u'x') + u'…'
-            + QString(20, u'x') + QStringLiteral("\\tail.mp3");
-    QTest::newRow("one unsupported link")
-        << QByteArray("/m/a.mp3\nrtsp://cam.invalid/1\n")
-        << QStringLiteral("Skipped an unsupported link: rtsp://cam.invalid/1");
-    QTest::newRow("one line of prose") << QByteArray("/m/a.mp3\nnot a path\n")
-                                       << QStringLiteral("Skipped a line that is no file or link");
-    QTest::newRow("the list itself") << QByteArray("/m/a.mp3\nmix.m3u\n")
-                                     << QStringLiteral("Skipped an entry naming this list itself");
+    QTest::newRow("one Windows path")
+        << QByteArray("/m/a.mp3\nC:\\Music\\b.mp3\n") << QStringLiteral("Skipped 1 Windows path");
+    QTest::newRow("Windows paths") << QByteArray("/m/a.mp3\nC:\\b.mp3\n\\\\nas\\c.mp3\n")
+                                   << QStringLiteral("Skipped 2 Windows paths");
+    QTest::newRow("one unsupported link") << QByteArray("/m/a.mp3\nrtsp://cam.invalid/1\n")
+                                          << QStringLiteral("Skipped 1 unsupported link");
+    QTest::newRow("unsupported links")
+        << QByteArray("/m/a.mp3\n/m/b.mp3\nrtsp://cam.invalid/1\nmms://s.invalid/a\n")
+        << QStringLiteral("Skipped 2 unsupported links");
+    QTest::newRow("one stray line")
+        << QByteArray("/m/a.mp3\nnot a path\n") << QStringLiteral("Skipped 1 stray line");
+    QTest::newRow("stray lines") << QByteArray("/m/a.mp3\n/m/b.mp3\nnot a path\nnor this\n")
+                                 << QStringLiteral("Skipped 2 stray lines");
+    QTest::newRow("the list itself, twice") << QByteArray("/m/a.mp3\nmix.m3u\n/l/mix.m3u\n")
+                                            << QStringLiteral("Skipped the list itself");
     QTest::newRow("several reasons")
         << QByteArray("/m/a.mp3\n/m/b.mp3\n/m/c.mp3\n/m/d.mp3\nC:/x.mp3\nD:/y.mp3\n"
                       "mms://s.invalid/a\nsome words\n")
-        << QStringLiteral("Skipped 4 entries: 2 Windows paths, 1 unsupported link, 1 line that is "
-                          "no file or link");
+        << QStringLiteral("Skipped 4 entries");
 }
 
 void TestPlaylistFile::notes()
@@ -644,7 +644,7 @@ void TestPlaylistFile::actions()
     QVERIFY(PlaylistFileActions::loadPlaylistInto(list, addPaths, showNote));
     QCOMPARE(received, (QStringList { "/m/a.mp3", "/m/b.mp3" }));
     QCOMPARE(receivedTitles, (QStringList { "", "Bee" }));
-    QCOMPARE(notes, (QStringList { "(added)", "Skipped a Windows path: C:\\c.mp3" }));
+    QCOMPARE(notes, (QStringList { "(added)", "Skipped 1 Windows path" }));
 
     notes.clear();
     QVERIFY(writeFile(list, "#EXTM3U\n"));
@@ -660,11 +660,10 @@ void TestPlaylistFile::actions()
         = entriesOf({ "/m/a.mp3", "/m/line\nbreak.mp3", "/m/b.mp3", "/m/c\r\nd.mp3" });
     QVERIFY(PlaylistFileActions::savePlaylistTo(nullptr, saved, entries, showNote));
     QCOMPARE(readPlaylistFile(saved).locations(), (QStringList { "/m/a.mp3", "/m/b.mp3" }));
-    QCOMPARE(
-        notes, QStringList { "Playlist saved without 2 entries: their names have line breaks" });
+    QCOMPARE(notes, QStringList { "Saved without 2 entries: line breaks" });
     notes.clear();
     QVERIFY(PlaylistFileActions::savePlaylistTo(nullptr, saved, entries.mid(0, 2), showNote));
-    QCOMPARE(notes, QStringList { "Playlist saved without 1 entry: its name has a line break" });
+    QCOMPARE(notes, QStringList { "Saved without 1 entry: line break" });
     notes.clear();
     QVERIFY(PlaylistFileActions::savePlaylistTo(nullptr, saved, entries.mid(0, 1), showNote));
     QCOMPARE(notes, QStringList());
@@ -711,8 +710,7 @@ void TestPlaylistFile::throughTheWindow()
     QCOMPARE(rowTitles(tree),
         (QStringList {
             "two\nlines", "Listed Title", "Plain Name", "Night Radio", "Gone But Named" }));
-    QCOMPARE(status->text(),
-        QStringLiteral("Skipped 2 entries: 1 Windows path, 1 entry naming the list itself"));
+    QCOMPARE(status->text(), QStringLiteral("Skipped 2 entries"));
     // The tags replace a local file's listed title; the stream and the missing file keep theirs.
     QTRY_COMPARE_WITH_TIMEOUT(window->pendingBackgroundWork(), 0, 20000);
     QCOMPARE(rowTitles(tree),
@@ -733,8 +731,7 @@ void TestPlaylistFile::throughTheWindow()
     const QString saved = dir.filePath(QStringLiteral("saved.m3u8"));
     answerFileDialog(saved);
     window->playlistCard()->saveListAction->trigger();
-    QCOMPARE(status->text(),
-        QStringLiteral("Playlist saved without 1 entry: its name has a line break"));
+    QCOMPARE(status->text(), QStringLiteral("Saved without 1 entry: line break"));
     const PlaylistFileContents back = readPlaylistFile(saved);
     QCOMPARE(back.entries,
         (QList<Entry> { { tagged, {} }, { untagged, {} }, { stream, QStringLiteral("Night Radio") },

@@ -19,10 +19,11 @@ QString skippedOnSaveNote(qsizetype skipped)
 {
     if (skipped <= 0)
         return {};
+    // Short, for the status line: the only entries a save leaves out are names with line
+    // breaks.
     if (skipped == 1)
-        return QStringLiteral("Playlist saved without 1 entry: its name has a line break");
-    return QStringLiteral("Playlist saved without %1 entries: their names have line breaks")
-        .arg(skipped);
+        return QStringLiteral("Saved without 1 entry: line break");
+    return QStringLiteral("Saved without %1 entries: line breaks").arg(skipped);
 }
 
 } // namespace
