@@ -68,10 +68,7 @@ QList<Reason> reasonsOf(const PlaylistFileContents &contents)
 
 QStringList rowTitles(const QTreeWidget *tree)
 {
-    QStringList out;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        out.append(tree->topLevelItem(i)->text(PlaylistRows::Title));
-    return out;
+    return columnTexts(tree, PlaylistRows::Title);
 }
 
 // Answers the next file dialog with `path`, as a user who types the name and presses Enter.
