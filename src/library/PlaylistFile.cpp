@@ -109,7 +109,8 @@ QString extinfTitle(QStringView line)
 // The list's text, or nothing for bytes that are no text (NUL bytes). A byte-order mark, or
 // UTF-16 without one whose first character is the "#" of "#EXTM3U", wins; .m3u8 is UTF-8 by
 // definition; a plain .m3u was written in whatever the writer's system used, which for the
-// lists that are not valid UTF-8 is nearly always Latin-1 (or its Windows superset).
+// lists that are not valid UTF-8 is nearly always Latin-1 or Windows-1252 (the two differ only
+// in the punctuation at 0x80-0x9f).
 std::optional<QString> decodeList(QByteArrayView bytes, bool utf8ByName)
 {
     const std::optional<QStringConverter::Encoding> marked
