@@ -276,8 +276,9 @@ PlaylistFileContents parsePlaylistText(QByteArrayView bytes, const QString &list
 PlaylistFileContents readPlaylistFile(const QString &path)
 {
     Contents contents;
+    // Only a regular file: opening a named pipe would wait for a writer, a device never ends.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) {
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         contents.failure = Contents::Failure::Unreadable;
         return contents;
     }

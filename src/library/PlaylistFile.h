@@ -15,7 +15,8 @@ inline constexpr qint64 kMaxPlaylistFileBytes = 2 * 1024 * 1024;
 
 // The list at `path`: http/https URLs as written, file: URIs and local paths as absolute
 // paths (relative ones resolved against the list's folder, backslashes read as separators).
-// Failure::Unreadable or TooLarge with no entries when the file cannot be used as a whole.
+// Failure::Unreadable (also for anything but a regular file) or TooLarge with no entries when
+// the file cannot be used as a whole.
 PlaylistFileContents readPlaylistFile(const QString &path);
 
 // The same for the bytes of a list that lives (or would live) at `listPath`: its folder

@@ -28,6 +28,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using Entry = PlaylistFileContents::Entry;
 using Reason = PlaylistFileContents::SkipReason;
@@ -424,7 +425,13 @@ void TestPlaylistFile::sizeLimit()
 
 void TestPlaylistFile::unreadable()
 {
-    for (const QString &path : { m_dir.filePath(QStringLiteral("missing.m3u")), m_dir.path() }) {
+    // A named pipe nobody writes to would block the reader for ever; a device never ends.
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe.m3u"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = m_dir.filePath(QStringLiteral("zero.m3u"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), device));
+    for (const QString &path :
+        { m_dir.filePath(QStringLiteral("missing.m3u")), m_dir.path(), fifo, device }) {
         const PlaylistFileContents contents = readPlaylistFile(path);
         QCOMPARE(contents.failure, Failure::Unreadable);
         QVERIFY(contents.entries.isEmpty());
