@@ -1,7 +1,10 @@
 // How long a user with a large collection waits: adding, filtering, saving and restoring big
-// playlists, start-up with a large session, and the longest stall of the GUI thread while
-// thousands of entries arrive. Prints figures; asserts nothing.
+// playlists, M3U lists as large as the reader takes, start-up with a large session, and the
+// longest stall of the GUI thread while thousands of entries arrive. Prints figures; asserts
+// nothing.
 #include "app/AppIdentity.h"
+#include "library/PlaylistFile.h"
+#include "library/widgets/PlaylistFileActions.h"
 #include "session/SessionStore.h"
 #include "ui/MainWindow.h"
 
@@ -199,6 +202,51 @@ int main(int argc, char **argv)
         const QJsonObject loaded = loadSession(sessionFile);
         std::printf("loadSession with 50000 rows: %.1f ms (%lld rows)\n", ms(t),
             qlonglong(loaded.value(QStringLiteral("playlist")).toArray().size()));
+    }
+
+    {
+        // M3U lists at the reader's 2 MiB limit: 25,000 fake-library rows fill it.
+        const QStringList paths = paths50k.mid(0, 25000);
+        QList<PlaylistFileContents::Entry> entries;
+        for (const QString &path : paths)
+            entries.append({ path, {} });
+        const QString list = home.filePath(QStringLiteral("big.m3u8"));
+        QElapsedTimer t;
+        t.start();
+        writePlaylistFile(list, entries);
+        std::printf("writePlaylistFile of 25000 rows: %.1f ms, %lld KB\n", ms(t),
+            QFileInfo(list).size() / 1024);
+        t.start();
+        const qsizetype read = readPlaylistFile(list).entries.size();
+        std::printf(
+            "readPlaylistFile of that list: %.1f ms (%lld entries)\n", ms(t), qlonglong(read));
+
+        MainWindow window(kEngineArgs, home.filePath(QStringLiteral("m3u.json")));
+        window.show();
+        settle(50);
+        t.start();
+        PlaylistFileActions::loadPlaylistInto(list,
+            [&](const QStringList &locations, const QStringList &titles) {
+                window.addPaths(locations, false, titles);
+            },
+            {});
+        std::printf("loading that list into the window: %.1f ms (%d rows)\n", ms(t),
+            window.playlist()->topLevelItemCount());
+
+        // The worst texts a user can hand the reader: 2 MiB of short prose lines (each looked
+        // up as a file name before it counts as no path), and one 2 MiB line.
+        QByteArray prose;
+        while (prose.size() < kMaxPlaylistFileBytes - 16)
+            prose += "just some words\n";
+        t.start();
+        const PlaylistFileContents refused = parsePlaylistText(prose, list);
+        std::printf("parsePlaylistText of 2 MiB of prose: %.1f ms (%s)\n", ms(t),
+            refused.failure == PlaylistFileContents::Failure::NotAPlaylist ? "refused" : "taken");
+        const QByteArray oneLine = "/" + QByteArray(kMaxPlaylistFileBytes - 2, 'a');
+        t.start();
+        const qsizetype longEntries = parsePlaylistText(oneLine, list).entries.size();
+        std::printf("parsePlaylistText of one 2 MiB line: %.1f ms (%lld entries)\n", ms(t),
+            qlonglong(longEntries));
     }
 
     {

@@ -121,11 +121,6 @@ void setColumnIfChanged(QTreeWidgetItem *row, int column, const QString &text)
         row->setText(column, text);
 }
 
-QString titleFromPath(const QString &path)
-{
-    return QFileInfo(isWebUrl(path) ? QUrl(path).path() : path).completeBaseName();
-}
-
 // The local file an entry names: a plain path, or a file: URL.
 QString localFileOf(const QString &path)
 {
@@ -433,7 +428,8 @@ void MainWindow::connectControls()
     connect(
         m_playlistCard->addFolderAction, &QAction::triggered, this, &MainWindow::openFolderDialog);
     connect(m_sidebar->openUrl, &QPushButton::clicked, this, &MainWindow::openUrlDialog);
-    connect(m_library, &LibraryBrowser::addPathsRequested, this, &MainWindow::addPaths);
+    connect(m_library, &LibraryBrowser::addPathsRequested, this,
+        [this](const QStringList &paths, bool playFirst) { addPaths(paths, playFirst); });
     connect(m_library, &LibraryBrowser::libraryRootChanged, this,
         [this](const QString &root) { m_session.insert(QStringLiteral("libraryRoot"), root); });
     connect(m_library, &LibraryBrowser::libraryTabRequested, this,
@@ -442,10 +438,17 @@ void MainWindow::connectControls()
         &LibraryBrowser::setLibraryRoot);
     connect(m_playlistCard->openListAction, &QAction::triggered, this, [this] {
         PlaylistFileActions::openPlaylist(
-            this, [this](const QStringList &entries) { addPaths(entries, false); });
+            this,
+            [this](const QStringList &paths, const QStringList &titles) {
+                addPaths(paths, false, titles);
+            },
+            [this](const QString &note) { showStatusNote(note); });
     });
-    connect(m_playlistCard->saveListAction, &QAction::triggered, this,
-        [this] { PlaylistFileActions::savePlaylist(this, allPaths()); });
+    connect(m_playlistCard->saveListAction, &QAction::triggered, this, [this] {
+        PlaylistFileActions::savePlaylist(this,
+            PlaylistRows::playlistFileEntries(m_playlistCard->playlist),
+            [this](const QString &note) { showStatusNote(note); });
+    });
     connect(m_playlistCard->removeSelectedAction, &QAction::triggered, this,
         &MainWindow::removeSelected);
     connect(m_playlistCard->clearAction, &QAction::triggered, this, &MainWindow::clearPlaylist);
@@ -888,7 +891,7 @@ QTreeWidget *MainWindow::playlist() const
     return m_playlistCard->playlist;
 }
 
-void MainWindow::addPaths(const QStringList &paths, bool playFirst)
+void MainWindow::addPaths(const QStringList &paths, bool playFirst, const QStringList &titles)
 {
     if (paths.isEmpty())
         return;
@@ -919,7 +922,8 @@ void MainWindow::addPaths(const QStringList &paths, bool playFirst)
         else
             chosen = row;
     };
-    for (const QString &path : paths) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
         if (path.isEmpty())
             continue;
         if (QTreeWidgetItem *row = rows.value(path)) {
@@ -928,6 +932,8 @@ void MainWindow::addPaths(const QStringList &paths, bool playFirst)
         }
         QTreeWidgetItem *row = makeRow(path, existing + int(added.size()) + 1);
         rows.insert(path, row);
+        if (const QString title = titles.value(i); !title.isEmpty())
+            row->setText(Title, title);
         // Service links (YouTube and music services) get their own texts here once the link
         // rules exist; until then every web URL is a plain stream.
         if (!applyCachedMetadata(row, metadata))
@@ -1397,11 +1403,15 @@ void MainWindow::onStatus(const MediaStatus &status)
         if (status.title != texts.titleTag || path != texts.titlePath) {
             texts.titlePath = path;
             texts.titleTag = status.title;
-            texts.title
-                = status.title == fileNameFromPath(path) ? titleFromPath(path) : status.title;
+            // libVLC names a medium without a title tag by its file name, which tells nothing
+            // the row does not show better: a list's #EXTINF title for a stream, the tags'
+            // title (or that same name) for a local file.
+            texts.title = status.title == fileNameFromPath(path) ? QString() : status.title;
         }
-        setTextIfChanged(np->titleLabel, texts.title);
-        setColumnIfChanged(m_currentRow, Title, texts.title);
+        if (!texts.title.isEmpty()) {
+            setTextIfChanged(np->titleLabel, texts.title);
+            setColumnIfChanged(m_currentRow, Title, texts.title);
+        }
     }
     if (m_currentRow) {
         if (!status.artist.isEmpty()) {

@@ -41,8 +41,9 @@ public:
     ~MainWindow() override;
 
     // Playlist operations. Every entry enters through addPaths; a folder is scanned on the
-    // thread pool and its files arrive later with playFirst false.
-    void addPaths(const QStringList &paths, bool playFirst);
+    // thread pool and its files arrive later with playFirst false. `titles` (a list's #EXTINF
+    // titles, one per path, empty for none) names new rows until their tags are read.
+    void addPaths(const QStringList &paths, bool playFirst, const QStringList &titles = {});
     void addFolder(const QString &folder, bool announce = false);
     // What "Open media URL" does with the typed text: http(s) only, played at once.
     void openMediaUrl(const QString &text);

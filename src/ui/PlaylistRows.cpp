@@ -214,8 +214,14 @@ bool applyCachedMetadata(QTreeWidgetItem *row, const QJsonObject &metadata)
     if (cached.size() < 4)
         return false;
     const QString duration = cached.at(3).toString();
-    if (duration.isEmpty() || duration == unknownText())
+    if (duration.isEmpty() || duration == unknownText()) {
+        // A stream has no tags to read: the title it showed (a list's #EXTINF title, or the
+        // engine's while it played) is the only one it will have.
+        const QString title = cached.at(0).toString();
+        if (isWebUrl(identity(row)) && !title.isEmpty())
+            row->setText(Title, title);
         return false;
+    }
     row->setText(Title, cached.at(0).toString());
     row->setText(Artist, cached.at(1).toString());
     row->setText(Album, cached.at(2).toString());
@@ -244,6 +250,19 @@ QStringList allPaths(const QTreeWidget *tree)
     for (int i = 0; i < n; ++i)
         paths.append(identity(tree->topLevelItem(i)));
     return paths;
+}
+
+QList<PlaylistFileContents::Entry> playlistFileEntries(const QTreeWidget *tree)
+{
+    QList<PlaylistFileContents::Entry> entries;
+    const int n = tree->topLevelItemCount();
+    entries.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const QTreeWidgetItem *row = tree->topLevelItem(i);
+        const QString id = identity(row);
+        entries.append({ id, isWebUrl(id) ? row->text(Title) : QString() });
+    }
+    return entries;
 }
 
 int indexOf(const QTreeWidget *tree, const QString &id)

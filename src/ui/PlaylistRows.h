@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/PlaylistFileContents.h"
 #include "library/TrackMetadata.h"
 
 #include <QHash>
@@ -40,12 +41,16 @@ bool isWebUrl(const QString &identity);
 QTreeWidgetItem *makeRow(const QString &path, int number);
 
 // Cached tags from the session's "metadata" object: four texts whose fourth (the duration)
-// is known. Returns false when the cache holds nothing usable for the path.
+// is known. Returns false when the cache holds nothing usable for the path; a web link then
+// still takes its cached title.
 bool applyCachedMetadata(QTreeWidgetItem *row, const QJsonObject &metadata);
 
 // Identity -> row for every row; the first row wins for an identity that appears twice.
 QHash<QString, QTreeWidgetItem *> lookup(const QTreeWidget *tree);
 QStringList allPaths(const QTreeWidget *tree);
+// What "Save list" writes: every identity in row order, web links with the row's title (a
+// local row's title comes back from its tags, a stream has no other source for it).
+QList<PlaylistFileContents::Entry> playlistFileEntries(const QTreeWidget *tree);
 // The first row (in row order) with this identity, or -1.
 int indexOf(const QTreeWidget *tree, const QString &identity);
 

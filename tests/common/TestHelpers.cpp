@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QTreeWidget>
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs, int pollMs)
 {
@@ -27,4 +28,12 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList columnTexts(const QTreeWidget *tree, int column)
+{
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        out.append(tree->topLevelItem(i)->text(column));
+    return out;
 }

@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+class QTreeWidget;
 
 // Small helpers many tests share.
 
@@ -16,3 +19,6 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 
 // The whole file at `path`, empty when it cannot be read.
 QByteArray readFile(const QString &path);
+
+// The texts of one column of every top-level row of `tree`, in row order.
+QStringList columnTexts(const QTreeWidget *tree, int column);

@@ -1,13 +1,12 @@
 // The spectrum the backend hands out while real media plays: a silent second player decodes
 // the same file into PCM callbacks, and the poll releases the bands in step with the clock.
+#include "FileServer.h"
 #include "playback/LibVlcMediaBackend.h"
 #include "TestHelpers.h"
 #include "TestMedia.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <algorithm>
@@ -49,47 +48,6 @@ bool toneShowing(const StatusLog &log, qsizetype from = 0)
             return true;
     return false;
 }
-
-// Serves one file over plain HTTP on 127.0.0.1 and counts the requests for it.
-class FileServer : public QTcpServer
-{
-public:
-    explicit FileServer(const QString &path)
-    {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            m_body = file.readAll();
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
-            }
-        });
-    }
-    QUrl url() const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/tone.wav").arg(serverPort()));
-    }
-    int requests = 0;
-
-private:
-    void serve(QTcpSocket *socket)
-    {
-        QByteArray &pending = m_pending[socket];
-        pending += socket->readAll();
-        if (!pending.contains("\r\n\r\n"))
-            return;
-        ++requests;
-        pending.clear();
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nAccept-Ranges: none\r\n"
-                      "Connection: close\r\nContent-Length: "
-            + QByteArray::number(m_body.size()) + "\r\n\r\n");
-        socket->write(m_body);
-        socket->disconnectFromHost();
-    }
-    QByteArray m_body;
-    QHash<QTcpSocket *, QByteArray> m_pending;
-};
 
 // A backend whose analysis player cannot be made.
 class NoAnalysisBackend : public LibVlcMediaBackend

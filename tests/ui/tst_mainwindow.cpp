@@ -45,18 +45,12 @@ QString rowId(const QTreeWidgetItem *row)
 
 QStringList titles(const QTreeWidget *tree)
 {
-    QStringList out;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        out.append(tree->topLevelItem(i)->text(PlaylistRows::Title));
-    return out;
+    return columnTexts(tree, PlaylistRows::Title);
 }
 
 QStringList numbers(const QTreeWidget *tree)
 {
-    QStringList out;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        out.append(tree->topLevelItem(i)->text(PlaylistRows::Number));
-    return out;
+    return columnTexts(tree, PlaylistRows::Number);
 }
 
 void touch(const QString &path)
