@@ -3,6 +3,7 @@
 #include "library/ByteReads.h"
 #include "library/Id3Tag.h"
 #include "library/Mp4Atom.h"
+#include "library/PictureDecoder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,9 +31,7 @@ QByteArray readAt(QIODevice &device, qint64 offset, qint64 length)
 
 QImage decodeImage(QByteArrayView bytes)
 {
-    if (bytes.isEmpty())
-        return {};
-    return QImage::fromData(bytes);
+    return PictureDecoder::decode(bytes, PictureDecoder::kCoverSide);
 }
 
 // Where a known image format starts inside a payload whose description was malformed. Only
@@ -260,7 +259,7 @@ QImage findSideCarPicture(const QString &mediaPath, QString *foundPath)
         const QString candidate = stem + QLatin1String(extension);
         if (!QFileInfo(candidate).isFile())
             continue;
-        const QImage image(candidate);
+        const QImage image = PictureDecoder::decodeFile(candidate, PictureDecoder::kCoverSide);
         if (image.isNull())
             continue;
         if (foundPath)
@@ -276,6 +275,6 @@ QImage findSideCarPicture(const QString &mediaPath, QString *foundPath)
 
 QPixmap extractEmbeddedCover(const QString &path)
 {
-    const QImage image = CoverArt::extractEmbeddedCoverImage(path);
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    QImage image = CoverArt::extractEmbeddedCoverImage(path);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
 }
