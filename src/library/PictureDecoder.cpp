@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <mutex>
 
 namespace PictureDecoder {
@@ -64,6 +65,17 @@ qint64 area(QSize size)
 bool acceptedSize(qint64 width, qint64 height)
 {
     return width >= 1 && height >= 1 && width <= kMaxSourceSide && height <= kMaxSourceSide;
+}
+
+// The header of a picture whose structure holds; nothing when a side is 0 or too large.
+std::optional<Header> sized(Format format, qint64 width, qint64 height)
+{
+    if (!acceptedSize(width, height))
+        return {};
+    Header header;
+    header.format = format;
+    header.size = QSize(int(width), int(height));
+    return header;
 }
 
 // ---- PNG: signature, IHDR, then every chunk up to IEND ----
@@ -138,12 +150,10 @@ std::optional<Header> inspectPng(const DeviceBytes &in)
     if (!hasImageData)
         return {};
 
-    Header header;
-    header.format = Format::Png;
-    header.size = QSize(int(width), int(height));
-    header.pixelBytes = depth == 16 ? 8 : 4;
-    // Qt scales 8-bit progressive rows as they arrive; Adam7 and 16-bit images are read whole.
-    header.decodesWhole = interlace == 1 || depth == 16;
+    std::optional<Header> header = sized(Format::Png, width, height);
+    header->pixelBytes = depth == 16 ? 8 : 4;
+    // Qt scales 8-bit rows as they arrive; Adam7 and 16-bit images are read whole.
+    header->decodesWhole = interlace == 1 || depth == 16;
     return header;
 }
 
@@ -232,13 +242,10 @@ std::optional<Header> inspectJpeg(const DeviceBytes &in)
         offset += length;
     }
     // A height of 0 would be given later by a DNL segment, which libjpeg does not read.
-    if (!acceptedSize(width, height))
+    std::optional<Header> header = sized(Format::Jpeg, width, height);
+    if (!header)
         return {};
-
-    Header header;
-    header.format = Format::Jpeg;
-    header.size = QSize(int(width), int(height));
-    header.decodesWhole = false;
+    header->decodesWhole = false;
     // A single interleaved scan is decoded one row of blocks at a time. Progressive or
     // component-by-component files keep every DCT coefficient (2 bytes each) of the whole
     // picture, whatever the output scale: 64 per 8 x 8 block, each component's blocks rounded
@@ -257,7 +264,7 @@ std::optional<Header> inspectJpeg(const DeviceBytes &in)
             const qint64 down
                 = ceilDiv(ceilDiv(height * sampling[i].v, qint64(vMax) * 8), sampling[i].v)
                 * sampling[i].v;
-            header.extraBytes += across * down * 64 * 2;
+            header->extraBytes += across * down * 64 * 2;
         }
     }
     return header;
@@ -329,13 +336,10 @@ std::optional<Header> inspectGif(const DeviceBytes &in)
         }
         break;
     }
-    if (!acceptedSize(width, height))
-        return {};
-    Header header;
-    header.format = Format::Gif;
-    header.size = QSize(int(width), int(height));
+    std::optional<Header> header = sized(Format::Gif, width, height);
     // Qt keeps a second screen-sized buffer to restore under disposed frames.
-    header.extraBytes = width * height * 4;
+    if (header)
+        header->extraBytes = width * height * 4;
     return header;
 }
 
@@ -399,10 +403,7 @@ std::optional<Header> inspectBmp(const DeviceBytes &in)
     default:
         return {};
     }
-    Header header;
-    header.format = Format::Bmp;
-    header.size = QSize(int(width), int(height));
-    return header;
+    return sized(Format::Bmp, width, height);
 }
 
 // ---- WebP: RIFF size, the first chunk's picture header, every chunk inside the RIFF ----
@@ -457,13 +458,10 @@ std::optional<Header> inspectWebP(const DeviceBytes &in)
             return {};
         offset += 8 + length + (length & 1);
     }
-    if (!acceptedSize(width, height))
-        return {};
-    Header header;
-    header.format = Format::WebP;
-    header.size = QSize(int(width), int(height));
+    std::optional<Header> header = sized(Format::WebP, width, height);
     // libwebp's own canvas beside the QImage it fills (animations, lossless transforms)
-    header.extraBytes = width * height * 4;
+    if (header)
+        header->extraBytes = width * height * 4;
     return header;
 }
 
@@ -489,6 +487,15 @@ QSize fitInside(QSize size, int side)
     if (size.width() <= side && size.height() <= side)
         return size;
     return size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// Opens `buffer` read-only over `bytes`, without a copy; false for no bytes.
+bool openOver(QBuffer &buffer, QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    buffer.setData(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    return buffer.open(QIODevice::ReadOnly);
 }
 
 void limitReaderAllocations()
@@ -524,11 +531,8 @@ std::optional<Header> inspect(QIODevice &device)
 
 std::optional<Header> inspect(QByteArrayView bytes)
 {
-    if (bytes.isEmpty())
-        return {};
     QBuffer buffer;
-    buffer.setData(QByteArray::fromRawData(bytes.data(), bytes.size()));
-    if (!buffer.open(QIODevice::ReadOnly))
+    if (!openOver(buffer, bytes))
         return {};
     return inspect(buffer);
 }
@@ -560,10 +564,24 @@ Plan plan(const Header &header, int maxSide)
         return result;
     }
     result.target = fitInside(size, maxSide);
-    const qint64 output = area(result.target) * header.pixelBytes;
     const qint64 whole
         = result.target == size || header.decodesWhole ? area(size) * header.pixelBytes : 0;
-    result.peakBytes = whole + (result.target == size ? 0 : output) + header.extraBytes;
+    const auto peakFor = [&](QSize target) {
+        return whole + (target == size ? 0 : area(target) * header.pixelBytes) + header.extraBytes;
+    };
+    result.peakBytes = peakFor(result.target);
+    // A decoder that holds the whole picture may still fit when the scaled copy is made
+    // smaller (a 2500 x 2500 16-bit PNG: 50 MB whole, then 1044 x 1044 instead of 2048 x 2048).
+    const qint64 room = kMaxDecodeBytes - whole - header.extraBytes;
+    if (result.target != size && result.peakBytes > kMaxDecodeBytes && room > 0) {
+        const double shrink
+            = std::sqrt(double(room) / double(area(result.target) * header.pixelBytes));
+        int side = int(std::max(result.target.width(), result.target.height()) * shrink);
+        while (side > 1 && peakFor(fitInside(size, side)) > kMaxDecodeBytes)
+            --side;
+        result.target = fitInside(size, std::max(1, side));
+        result.peakBytes = peakFor(result.target);
+    }
     return result;
 }
 
@@ -585,11 +603,8 @@ QImage decode(QIODevice &device, int maxSide)
 
 QImage decode(QByteArrayView bytes, int maxSide)
 {
-    if (bytes.isEmpty())
-        return {};
     QBuffer buffer;
-    buffer.setData(QByteArray::fromRawData(bytes.data(), bytes.size()));
-    if (!buffer.open(QIODevice::ReadOnly))
+    if (!openOver(buffer, bytes))
         return {};
     return decode(buffer, maxSide);
 }

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <malloc.h>
+
 namespace PeakMemory {
 
 // A "kB" field of /proc/self/status ("VmRSS:", "VmHWM:"), -1 when it cannot be read.
@@ -32,6 +34,8 @@ inline bool resetPeak()
 template<typename Work>
 qint64 peakRiseKiB(Work &&work)
 {
+    // Memory freed earlier but still resident would be reused unseen: glibc gives it back.
+    malloc_trim(0);
     const qint64 before = resetPeak() ? statusKiB("VmRSS:") : statusKiB("VmHWM:");
     work();
     return statusKiB("VmHWM:") - before;

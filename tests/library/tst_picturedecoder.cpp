@@ -211,6 +211,8 @@ void TestPictureDecoder::ordinaryAndLargePictures_data()
         kColour);
     row("jpeg progressive 2500 x 2500 at half size", progressiveJpeg(kColour, 2500, 2500), cover,
         QSize(1250, 1250), kColour);
+    row("png 16-bit 2500 x 2500, read whole (50 MB), scaled smaller to stay in bounds",
+        png(2500, 2500, { .depth = 16 }), cover, QSize(1044, 1044), grey);
     row("bmp 2100 x 700", image(kColour, 2100, 700, "BMP"), cover, QSize(2048, 682), kColour);
     row("png 3000 x 2000 as a background", png(3000, 2000), PictureDecoder::kBackgroundSide,
         QSize(3000, 2000), grey);
