@@ -106,10 +106,13 @@ void decoderPeak(const char *name, const QByteArray &bytes, int maxSide, bool pl
         // Qt's own limit, as before the decoder existed, then back to the decoder's.
         QImageReader::setAllocationLimit(128);
         QImage old;
+        timer.start();
         const qint64 oldRise = PeakMemory::peakRiseKiB([&] { old = QImage::fromData(bytes); });
+        const double oldMs = timer.nsecsElapsed() / 1e6;
         QImageReader::setAllocationLimit(int(PictureDecoder::kMaxDecodeBytes >> 20));
-        plain = QStringLiteral("  plain Qt: %1 MiB, %2")
+        plain = QStringLiteral("  plain Qt: %1 MiB, %2 ms, %3")
                     .arg(mib(oldRise), 0, 'f', 1)
+                    .arg(oldMs, 0, 'f', 1)
                     .arg(old.isNull() ? QStringLiteral("null")
                                       : QStringLiteral("%1x%2").arg(old.width()).arg(old.height()));
     }
@@ -184,8 +187,9 @@ void memoryTable(const QTemporaryDir &dir, bool plainQt)
     decoderPeak(
         "PNG 3000x3000 interlaced", png(3000, 3000, { .interlaced = true }), cover, plainQt);
     decoderPeak("PNG 2500x2500 16-bit", png(2500, 2500, { .depth = 16 }), cover, plainQt);
-    decoderPeak("PNG IHDR claims 16000x16000, one row of data", png(16000, 16000, { .rows = 1 }),
-        cover, plainQt);
+    decoderPeak("PNG 6000x6000 (the most pixels a PNG may have)", png(6000, 6000), cover, plainQt);
+    decoderPeak("PNG IHDR claims 6000x6000, one row of data", png(6000, 6000, { .rows = 1 }), cover,
+        plainQt);
     const QByteArray smallProgressive = encoded(detailed(16, 16), "jpeg", true);
     decoderPeak("JPEG progressive, 522 bytes, claims 16000x16000",
         withJpegSides(smallProgressive, 16000, 16000), cover, plainQt);

@@ -53,6 +53,19 @@ qsizetype findImageSignature(QByteArrayView p)
     return -1;
 }
 
+// Where the picture type byte of a "PIC"/"APIC" payload is; -1 when the payload is rejected.
+qsizetype pictureTypeAt(QByteArrayView p, CoverArt::PictureFrame frame)
+{
+    if (p.size() < 12)
+        return -1;
+    if (frame == CoverArt::PictureFrame::Pic)
+        return 4; // encoding, 3-byte image format ("PNG", "JPG")
+    const qsizetype mimeEnd = p.indexOf('\0', 1);
+    if (mimeEnd < 0 || mimeEnd + 1 >= p.size())
+        return -1;
+    return mimeEnd + 1;
+}
+
 } // namespace
 
 namespace CoverArt {
@@ -61,18 +74,10 @@ QImage decodePicturePayload(QByteArrayView p, PictureFrame frame, int *pictureTy
 {
     if (pictureType)
         *pictureType = 0;
-    if (p.size() < 12)
+    const qsizetype typeAt = pictureTypeAt(p, frame);
+    if (typeAt < 0)
         return {};
     const uchar encoding = byteAt(p, 0);
-    qsizetype typeAt = 0;
-    if (frame == PictureFrame::Pic) {
-        typeAt = 4; // encoding, 3-byte image format ("PNG", "JPG")
-    } else {
-        const qsizetype mimeEnd = p.indexOf('\0', 1);
-        if (mimeEnd < 0 || mimeEnd + 1 >= p.size())
-            return {};
-        typeAt = mimeEnd + 1;
-    }
     const int type = byteAt(p, typeAt);
     if (pictureType)
         *pictureType = type;
@@ -102,6 +107,11 @@ QImage findId3PictureInTag(QByteArrayView tagBody, int version, int headerFlags)
             continue;
         const std::optional<QByteArrayView> payload = frames.payload();
         if (!payload)
+            continue;
+        // Once a picture of another type is kept, only a front cover can change the result:
+        // the others are not decoded at all.
+        const qsizetype typeAt = pictureTypeAt(*payload, kind);
+        if (typeAt < 0 || (!fallback.isNull() && byteAt(*payload, typeAt) != 3))
             continue;
         int type = 0;
         const QImage image = decodePicturePayload(*payload, kind, &type);

@@ -85,6 +85,10 @@ constexpr qint64 kPngSignatureBytes = 8;
 constexpr qint64 kPngChunkFrame = 12;
 // 2^31 - 1: the largest chunk length PNG allows
 constexpr qint64 kPngMaxChunk = 0x7FFFFFFF;
+// Scaled as it is read, a PNG costs little memory but time in proportion to all its pixels:
+// 16000 x 16000 (a 795 KB file) took 3.2 s, 8000 x 8000 0.9 s. 36 Mpx holds an 8K screen
+// (7680 x 4320) and a 6000 x 6000 scan, at about half a second.
+constexpr qint64 kPngMaxPixels = 36'000'000;
 
 bool validPngDepth(int colourType, int depth)
 {
@@ -122,8 +126,8 @@ std::optional<Header> inspectPng(const DeviceBytes &in)
     const int compression = byteAt(ihdr, 18);
     const int filter = byteAt(ihdr, 19);
     const int interlace = byteAt(ihdr, 20);
-    if (!acceptedSize(width, height) || !validPngDepth(colourType, depth) || compression != 0
-        || filter != 0 || interlace > 1)
+    if (!acceptedSize(width, height) || width * height > kPngMaxPixels
+        || !validPngDepth(colourType, depth) || compression != 0 || filter != 0 || interlace > 1)
         return {};
 
     // libpng allocates a chunk's claimed length before it reads it: every chunk must lie

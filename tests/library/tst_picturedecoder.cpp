@@ -102,8 +102,10 @@ void TestPictureDecoder::hostilePictures_data()
     row("png: image data claims more than the file holds",
         smallPng.left(33) + be32(1 << 20) + "IDAT" + smallPng.mid(41), false, false);
     row("png: IHDR claims 100000 x 100000", png(100000, 100000, { .rows = 1 }), false, false);
-    row("png: IHDR claims 16000 x 16000 over one row of data", png(16000, 16000, { .rows = 1 }),
-        true, false);
+    row("png: IHDR claims 6000 x 6000 over one row of data", png(6000, 6000, { .rows = 1 }), true,
+        false);
+    // Honest, but inflating and scaling 256 Mpx would hold the window for seconds
+    row("png: IHDR claims 16000 x 16000 (256 Mpx)", png(16000, 16000, { .rows = 1 }), false, false);
     row("png: truncated inside its image data", smallPng.left(smallPng.size() - 20), false, false);
     row("png: truncated inside IHDR", smallPng.left(20), false, false);
     row("png: a chunk type that is no name", patched(smallPng, 37, '\x01'), false, false);
