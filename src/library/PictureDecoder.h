@@ -13,15 +13,16 @@ class QIODevice;
 // The one way a picture from outside the program becomes a QImage: embedded covers, side-car
 // pictures, libVLC's artwork file, backgrounds and the sidebar picture.
 //
-// Image libraries allocate what a header claims: libpng once took 1.1 GB for a 1.2 KB PNG
-// whose text chunk claimed 2 GB, a 35-byte GIF claiming a 16000 x 16000 screen takes 1 GB,
-// and a 662-byte progressive JPEG claiming 30000 x 30000 takes 2.6 GB of coefficients. So the
-// header is read here first, every chunk or segment length it walks is checked against the
-// bytes present, and the decoder's working memory is estimated from what the header says.
-// Pictures whose estimate exceeds kMaxDecodeBytes are refused (a null image); larger ones are
-// decoded scaled down to fit a square of `maxSide` pixels, JPEG at libjpeg's 1/2, 1/4 or 1/8
-// scale where that fits, so the full-size picture is never held. Only PNG, JPEG, GIF, BMP and
-// WebP are accepted, each decoded by its own reader, never by sniffing.
+// Image libraries allocate what a header claims: libpng took 2 GB for a 98-byte PNG whose text
+// chunk claimed 2 GB (a 1.2 KB FLAC carrying it), a 35-byte GIF claiming a 16000 x 16000
+// screen takes 1 GB, and a 662-byte progressive JPEG claiming 30000 x 30000 takes 2.6 GB of
+// DCT coefficients. So the header is read here first, every chunk or segment length it walks
+// is checked against the bytes present, and the decoder's working memory is estimated from
+// what the header says. A picture whose estimate exceeds kMaxDecodeBytes is refused (a null
+// image). One larger than `maxSide` is decoded scaled down to fit, JPEG at libjpeg's 1/2, 1/4
+// or 1/8 scale where that fits, PNG row by row, so the full-size picture is not held where the
+// decoder can avoid it. Only PNG, JPEG, GIF, BMP and WebP are accepted, each decoded by its
+// own reader, never by sniffing.
 //
 // Everything here except decodeFilePixmap() works without a GUI application and on any
 // thread.
@@ -71,8 +72,8 @@ std::optional<Header> inspect(QIODevice &device);
 // The size to decode to and the estimated working memory for it.
 Plan plan(const Header &header, int maxSide);
 
-// The picture, decoded through QImageReader at most `maxSide` pixels wide and high (aspect
-// kept); null when it is refused or does not decode.
+// The picture, decoded through QImageReader at most `maxSide` pixels wide and high (its
+// proportions kept); null when it is refused or does not decode.
 QImage decode(QByteArrayView bytes, int maxSide = kCoverSide);
 QImage decode(QIODevice &device, int maxSide = kCoverSide);
 // The same for a regular file (or a resource), which is read as it is decoded, not loaded

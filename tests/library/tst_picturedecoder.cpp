@@ -203,7 +203,7 @@ void TestPictureDecoder::ordinaryAndLargePictures_data()
     row("webp", image(kColour, 8, 8, "WEBP"), cover, QSize(8, 8), kColour);
     row("png exactly the cover side", png(2048, 16), cover, QSize(2048, 16), grey);
 
-    // Larger than the side: scaled with the aspect kept
+    // Larger than the side: scaled, proportions kept
     row("png 3000 x 1500, scaled as it is read", png(3000, 1500), cover, QSize(2048, 1024), grey);
     row("png interlaced 2100 x 2100, read whole then scaled",
         png(2100, 2100, { .interlaced = true }), cover, QSize(2048, 2048), grey);
