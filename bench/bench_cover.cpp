@@ -1,17 +1,27 @@
-// Cover art figures: extractEmbeddedCover() on a 10 MB MP3 carrying a 2 MB front cover, and
-// what an Artwork repaint costs once its scaled picture is cached.
+// Cover art figures: extractEmbeddedCover() on a 10 MB MP3 carrying a 2 MB front cover, what
+// an Artwork repaint costs once its scaled picture is cached, and how far decoding one picture
+// raises the process's peak resident memory (the goal: under 64 MiB for any picture).
 //
 // The MP3 is generated here: an ID3v2.3 tag with a text frame, a back cover and the 2 MB
 // front cover (a noisy JPEG, which compresses badly and decodes like a large scanned cover),
 // followed by MPEG frame bytes up to 10 MB.
+//
+// --plain-qt also decodes each picture of the memory table with QImage::fromData at Qt's own
+// allocation limit, as covers were decoded before: the hostile FLAC then takes about 2 GiB.
+#include "CoverBytes.h"
 #include "library/CoverArt.h"
+#include "library/PictureDecoder.h"
 #include "library/widgets/Artwork.h"
+#include "PeakMemory.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -20,33 +30,6 @@
 #include <cstdio>
 
 namespace {
-
-QByteArray be32(quint32 v)
-{
-    QByteArray out(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        out[i] = char(v >> (24 - 8 * i));
-    return out;
-}
-
-QByteArray syncSafe(quint32 v)
-{
-    QByteArray out(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        out[i] = char((v >> (21 - 7 * i)) & 0x7F);
-    return out;
-}
-
-QByteArray frame(const QByteArray &id, const QByteArray &payload)
-{
-    return id + be32(quint32(payload.size())) + QByteArray(2, '\0') + payload;
-}
-
-QByteArray apic(int type, const QByteArray &jpeg)
-{
-    return QByteArray(1, '\0') + "image/jpeg" + QByteArray(1, '\0') + char(type) + "Cover"
-        + QByteArray(1, '\0') + jpeg;
-}
 
 QByteArray noisyJpeg(int side)
 {
@@ -76,6 +59,146 @@ QByteArray jpegOfAtLeast(qint64 bytes)
     return jpeg;
 }
 
+QByteArray flacWithPicture(const QByteArray &picture)
+{
+    using namespace CoverBytes;
+    return "fLaC" + flacStreamInfo() + flacBlock(6, flacPictureBody(3, picture, "image/jpeg"))
+        + flacBlock(1, QByteArray(1024, '\0'), true) + audioTail();
+}
+
+double mib(qint64 kib)
+{
+    return kib / 1024.0;
+}
+
+// The Artwork showing a track, as the player does at a track start: the search, the decode
+// and the first paint.
+void artworkPeak(const char *name, const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QSize shown;
+    const qint64 rise = PeakMemory::peakRiseKiB([&] {
+        Artwork art;
+        art.resize(245, 245);
+        art.setMediaSource(path);
+        QImage target(245, 245, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&target);
+        art.render(&painter);
+        shown = art.picture().size();
+    });
+    std::printf("  %-58s %7.1f MiB %8.1f ms  %s\n", name, mib(rise), timer.nsecsElapsed() / 1e6,
+        shown.isEmpty()
+            ? "default art"
+            : qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
+}
+
+void decoderPeak(const char *name, const QByteArray &bytes, int maxSide, bool plainQt)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QImage image;
+    const qint64 rise
+        = PeakMemory::peakRiseKiB([&] { image = PictureDecoder::decode(bytes, maxSide); });
+    const double ms = timer.nsecsElapsed() / 1e6;
+    QString plain;
+    if (plainQt) {
+        // Qt's own limit, as before the decoder existed, then back to the decoder's.
+        QImageReader::setAllocationLimit(128);
+        QImage old;
+        timer.start();
+        const qint64 oldRise = PeakMemory::peakRiseKiB([&] { old = QImage::fromData(bytes); });
+        const double oldMs = timer.nsecsElapsed() / 1e6;
+        QImageReader::setAllocationLimit(int(PictureDecoder::kMaxDecodeBytes >> 20));
+        plain = QStringLiteral("  plain Qt: %1 MiB, %2 ms, %3")
+                    .arg(mib(oldRise), 0, 'f', 1)
+                    .arg(oldMs, 0, 'f', 1)
+                    .arg(old.isNull() ? QStringLiteral("null")
+                                      : QStringLiteral("%1x%2").arg(old.width()).arg(old.height()));
+    }
+    std::printf("  %-58s %7.1f MiB %8.1f ms  %s%s\n", name, mib(rise), ms,
+        image.isNull() ? "no picture"
+                       : qPrintable(QStringLiteral("%1x%2").arg(image.width()).arg(image.height())),
+        qPrintable(plain));
+}
+
+QByteArray encoded(const QImage &image, const char *format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+QImage detailed(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient shade(0, 0, width, height);
+    shade.setColorAt(0, QColor(200, 40, 60));
+    shade.setColorAt(1, QColor(20, 30, 90));
+    painter.fillRect(image.rect(), shade);
+    return image;
+}
+
+void memoryTable(const QTemporaryDir &dir, bool plainQt)
+{
+    using namespace CoverBytes;
+    if (!PeakMemory::resetPeak())
+        std::printf("(the peak cannot be reset here: rises are above the earlier peak)\n");
+    std::printf("peak resident memory rise per picture (goal: under 64 MiB), time, result\n");
+
+    const QString hostile = dir.filePath(QStringLiteral("hostile.flac"));
+    const QString ordinary = dir.filePath(QStringLiteral("ordinary.flac"));
+    const QByteArray bomb = pngClaimingHugeChunk();
+    const QByteArray coverJpeg = encoded(detailed(1400, 1400), "jpeg");
+    for (const auto &[path, bytes] : { std::pair { hostile, flacWithPicture(bomb) },
+             std::pair { ordinary, flacWithPicture(coverJpeg) } }) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return;
+    }
+    const QByteArray hostileName = QStringLiteral("hostile FLAC (%1 bytes), PNG chunk claims 2 GiB")
+                                       .arg(QFileInfo(hostile).size())
+                                       .toUtf8();
+    const QByteArray ordinaryName = QStringLiteral("ordinary FLAC, 1400x1400 JPEG cover (%1 KB)")
+                                        .arg(coverJpeg.size() / 1000)
+                                        .toUtf8();
+    std::printf(" through the Artwork widget:\n");
+    artworkPeak(hostileName.constData(), hostile);
+    artworkPeak(ordinaryName.constData(), ordinary);
+
+    std::printf(" through PictureDecoder (covers at most %d px, backgrounds %d px):\n",
+        PictureDecoder::kCoverSide, PictureDecoder::kBackgroundSide);
+    const int cover = PictureDecoder::kCoverSide;
+    decoderPeak("PNG, text chunk claims 2 GiB", bomb, cover, plainQt);
+    decoderPeak("JPEG 1400x1400", coverJpeg, cover, plainQt);
+    decoderPeak("JPEG 3000x3000 baseline", encoded(detailed(3000, 3000), "jpeg"), cover, plainQt);
+    decoderPeak(
+        "JPEG 3000x3000 progressive", encoded(detailed(3000, 3000), "jpeg", true), cover, plainQt);
+    decoderPeak("JPEG 8000x8000 baseline", encoded(detailed(8000, 8000), "jpeg"), cover, plainQt);
+    decoderPeak("JPEG 6000x4000 as a background", encoded(detailed(6000, 4000), "jpeg"),
+        PictureDecoder::kBackgroundSide, plainQt);
+    decoderPeak("PNG 3000x3000", png(3000, 3000), cover, plainQt);
+    decoderPeak("PNG 4000x4000", png(4000, 4000), cover, plainQt);
+    decoderPeak(
+        "PNG 3000x3000 interlaced", png(3000, 3000, { .interlaced = true }), cover, plainQt);
+    decoderPeak("PNG 2500x2500 16-bit", png(2500, 2500, { .depth = 16 }), cover, plainQt);
+    decoderPeak("PNG 6000x6000 (the most pixels a PNG may have)", png(6000, 6000), cover, plainQt);
+    decoderPeak("PNG IHDR claims 6000x6000, one row of data", png(6000, 6000, { .rows = 1 }), cover,
+        plainQt);
+    const QByteArray smallProgressive = encoded(detailed(16, 16), "jpeg", true);
+    decoderPeak("JPEG progressive, 522 bytes, claims 16000x16000",
+        withJpegSides(smallProgressive, 16000, 16000), cover, plainQt);
+    decoderPeak("JPEG baseline, 632 bytes, claims 16000x16000",
+        withJpegSides(encoded(detailed(16, 16), "jpeg"), 16000, 16000), cover, plainQt);
+    decoderPeak("GIF, 35 bytes, screen claims 16000x16000", gif(16000, 16000), cover, plainQt);
+    decoderPeak("GIF, 35 bytes, screen claims 5000x5000", gif(5000, 5000), cover, plainQt);
+}
+
 template<typename F>
 double averageMs(int runs, F &&work)
 {
@@ -98,9 +221,12 @@ int main(int argc, char **argv)
     constexpr qint64 kFileBytes = 10 * 1000 * 1000;
     const QByteArray front = jpegOfAtLeast(kCoverBytes);
     const QByteArray back = noisyJpeg(64);
-    const QByteArray body = frame("TIT2", QByteArray("\0Benchmark", 10))
-        + frame("APIC", apic(4, back)) + frame("APIC", apic(3, front)) + QByteArray(1024, '\0');
-    QByteArray file = QByteArray("ID3\x03\0\0", 6) + syncSafe(quint32(body.size())) + body;
+    const QByteArray cover("Cover\0", 6);
+    const QByteArray body = CoverBytes::frame(3, "TIT2", QByteArray("\0Benchmark", 10))
+        + CoverBytes::frame(3, "APIC", CoverBytes::apic(4, back, "image/jpeg", 0, cover))
+        + CoverBytes::frame(3, "APIC", CoverBytes::apic(3, front, "image/jpeg", 0, cover))
+        + QByteArray(1024, '\0');
+    QByteArray file = CoverBytes::tag(3, body);
     const QByteArray mpegFrame = QByteArray::fromHex("fffb9064") + QByteArray(413, '\x55');
     while (file.size() < kFileBytes)
         file += mpegFrame;
@@ -166,5 +292,7 @@ int main(int argc, char **argv)
     art.resize(300, 300);
     const double sameFileMs = averageMs(1000, [&] { art.setMediaSource(path); });
     std::printf("setMediaSource on the unchanged file (cache key hit): %.3f ms\n", sameFileMs);
+
+    memoryTable(dir, app.arguments().contains(QStringLiteral("--plain-qt")));
     return 0;
 }

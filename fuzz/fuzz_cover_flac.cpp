@@ -1,4 +1,5 @@
-// FLAC metadata block walk and picture block parsing.
+// FLAC metadata block walk and picture block parsing, and the decoding of every picture found
+// through PictureDecoder (run with -malloc_limit_mb=300: the PNG memory bomb came from here).
 #include "FuzzInput.h"
 #include "library/CoverArt.h"
 

@@ -1,5 +1,6 @@
 // ID3v2 tags: the header check, unsynchronisation, extended headers, the frame walk with the
-// v2.4 size heuristic and frame flags, and the picture payload decoding with its signature scan.
+// v2.4 size heuristic and frame flags, and the picture payload decoding with its signature scan;
+// every picture is decoded through PictureDecoder (run with -malloc_limit_mb=300).
 #include "FuzzInput.h"
 #include "library/CoverArt.h"
 

@@ -1,5 +1,6 @@
 // MP4 "covr" atom search, with the head and tail windows shrunk so that small inputs reach
-// the tail scan too.
+// the tail scan too. Every picture found is decoded through PictureDecoder (run with
+// -malloc_limit_mb=300).
 #include "FuzzInput.h"
 #include "library/CoverArt.h"
 

@@ -1,5 +1,6 @@
 // RIFF/WAVE files carrying an ID3 chunk, through the whole extractor (which also dispatches to
-// the other containers by the file's head).
+// the other containers by the file's head). Every picture found is decoded through
+// PictureDecoder (run with -malloc_limit_mb=300).
 #include "FuzzInput.h"
 #include "library/CoverArt.h"
 

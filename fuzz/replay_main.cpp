@@ -1,4 +1,8 @@
 // Runs a fuzz target once over every file of the folders (or files) named on the command line.
+// An input that raises the peak resident memory by more than the fuzzers' malloc limit fails,
+// as it would under -malloc_limit_mb=300.
+#include "PeakMemory.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
+static constexpr qint64 kPeakLimitKiB = 300 * 1024;
+
 static int replayFile(const QString &path)
 {
     QFile file(path);
@@ -17,8 +23,15 @@ static int replayFile(const QString &path)
         return 1;
     }
     const QByteArray bytes = file.readAll();
-    LLVMFuzzerTestOneInput(
-        reinterpret_cast<const uint8_t *>(bytes.constData()), static_cast<size_t>(bytes.size()));
+    const qint64 riseKiB = PeakMemory::peakRiseKiB([&] {
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()),
+            static_cast<size_t>(bytes.size()));
+    });
+    if (riseKiB > kPeakLimitKiB) {
+        std::fprintf(stderr, "%s raised the peak memory by %lld MiB\n", qPrintable(path),
+            static_cast<long long>(riseKiB / 1024));
+        return 1;
+    }
     return 0;
 }
 

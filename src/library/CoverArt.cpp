@@ -3,6 +3,7 @@
 #include "library/ByteReads.h"
 #include "library/Id3Tag.h"
 #include "library/Mp4Atom.h"
+#include "library/PictureDecoder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,9 +31,7 @@ QByteArray readAt(QIODevice &device, qint64 offset, qint64 length)
 
 QImage decodeImage(QByteArrayView bytes)
 {
-    if (bytes.isEmpty())
-        return {};
-    return QImage::fromData(bytes);
+    return PictureDecoder::decode(bytes, PictureDecoder::kCoverSide);
 }
 
 // Where a known image format starts inside a payload whose description was malformed. Only
@@ -54,6 +53,19 @@ qsizetype findImageSignature(QByteArrayView p)
     return -1;
 }
 
+// Where the picture type byte of a "PIC"/"APIC" payload is; -1 when the payload is rejected.
+qsizetype pictureTypeAt(QByteArrayView p, CoverArt::PictureFrame frame)
+{
+    if (p.size() < 12)
+        return -1;
+    if (frame == CoverArt::PictureFrame::Pic)
+        return 4; // encoding, 3-byte image format ("PNG", "JPG")
+    const qsizetype mimeEnd = p.indexOf('\0', 1);
+    if (mimeEnd < 0 || mimeEnd + 1 >= p.size())
+        return -1;
+    return mimeEnd + 1;
+}
+
 } // namespace
 
 namespace CoverArt {
@@ -62,18 +74,10 @@ QImage decodePicturePayload(QByteArrayView p, PictureFrame frame, int *pictureTy
 {
     if (pictureType)
         *pictureType = 0;
-    if (p.size() < 12)
+    const qsizetype typeAt = pictureTypeAt(p, frame);
+    if (typeAt < 0)
         return {};
     const uchar encoding = byteAt(p, 0);
-    qsizetype typeAt = 0;
-    if (frame == PictureFrame::Pic) {
-        typeAt = 4; // encoding, 3-byte image format ("PNG", "JPG")
-    } else {
-        const qsizetype mimeEnd = p.indexOf('\0', 1);
-        if (mimeEnd < 0 || mimeEnd + 1 >= p.size())
-            return {};
-        typeAt = mimeEnd + 1;
-    }
     const int type = byteAt(p, typeAt);
     if (pictureType)
         *pictureType = type;
@@ -103,6 +107,11 @@ QImage findId3PictureInTag(QByteArrayView tagBody, int version, int headerFlags)
             continue;
         const std::optional<QByteArrayView> payload = frames.payload();
         if (!payload)
+            continue;
+        // Once a picture of another type is kept, only a front cover can change the result:
+        // the others are not decoded at all.
+        const qsizetype typeAt = pictureTypeAt(*payload, kind);
+        if (typeAt < 0 || (!fallback.isNull() && byteAt(*payload, typeAt) != 3))
             continue;
         int type = 0;
         const QImage image = decodePicturePayload(*payload, kind, &type);
@@ -260,7 +269,7 @@ QImage findSideCarPicture(const QString &mediaPath, QString *foundPath)
         const QString candidate = stem + QLatin1String(extension);
         if (!QFileInfo(candidate).isFile())
             continue;
-        const QImage image(candidate);
+        const QImage image = PictureDecoder::decodeFile(candidate, PictureDecoder::kCoverSide);
         if (image.isNull())
             continue;
         if (foundPath)
@@ -276,6 +285,6 @@ QImage findSideCarPicture(const QString &mediaPath, QString *foundPath)
 
 QPixmap extractEmbeddedCover(const QString &path)
 {
-    const QImage image = CoverArt::extractEmbeddedCoverImage(path);
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    QImage image = CoverArt::extractEmbeddedCoverImage(path);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
 }

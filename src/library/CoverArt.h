@@ -16,7 +16,8 @@ class QIODevice;
 //
 // Every parser treats the input as hostile: lengths are compared with what remains before
 // anything is read, and every loop advances by at least one byte, so malformed input ends the
-// search quietly with a null picture.
+// search quietly with a null picture. The pictures themselves are decoded by PictureDecoder,
+// which refuses memory bombs and scales anything larger than PictureDecoder::kCoverSide down.
 
 // The picture embedded in the file at `path`, null when there is none that decodes.
 // Needs a QGuiApplication (it returns a QPixmap).

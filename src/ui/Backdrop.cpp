@@ -1,5 +1,7 @@
 #include "ui/Backdrop.h"
 
+#include "library/PictureDecoder.h"
+
 #include <QFileInfo>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
@@ -25,7 +27,9 @@ QPixmap loadCached(const QString &path)
         return pixmap;
     if (QPixmapCache::find(path, &pixmap))
         return pixmap;
-    if (pixmap.load(path))
+    // Any file the session names, so it gets the same care as a cover.
+    pixmap = PictureDecoder::decodeFilePixmap(path, PictureDecoder::kBackgroundSide);
+    if (!pixmap.isNull())
         QPixmapCache::insert(path, pixmap);
     return pixmap;
 }

@@ -2,6 +2,8 @@
 
 #include "ui/Backdrop.h"
 
+#include "library/PictureDecoder.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -32,8 +34,10 @@ void GlassPanel::paintSidebarPicture(QPainter &painter, const QPainterPath &shap
         path = defaultSidebarPicture();
     if (path != m_picturePath) {
         m_picturePath = path;
-        if (!m_picture.load(path))
-            m_picture.load(defaultSidebarPicture());
+        m_picture = PictureDecoder::decodeFilePixmap(path, PictureDecoder::kBackgroundSide);
+        if (m_picture.isNull())
+            m_picture = PictureDecoder::decodeFilePixmap(
+                defaultSidebarPicture(), PictureDecoder::kBackgroundSide);
         m_rendering = QPixmap();
     }
     if (m_picture.isNull())

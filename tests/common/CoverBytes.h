@@ -7,7 +7,10 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QImageWriter>
 #include <QString>
+
+#include <array>
 
 namespace CoverBytes {
 
@@ -56,6 +59,123 @@ inline QByteArray image(const QColor &color, int width, int height, const char *
     buffer.open(QIODevice::WriteOnly);
     img.save(&buffer, format);
     return bytes;
+}
+
+// A one-colour JPEG written as a progressive (multi-scan) file.
+inline QByteArray progressiveJpeg(const QColor &color, int width, int height)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(img);
+    return bytes;
+}
+
+// The JPEG with the sides in its frame header (SOF0/1/2) replaced: a header that lies.
+inline QByteArray withJpegSides(QByteArray jpeg, quint16 width, quint16 height)
+{
+    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
+        const uchar marker = uchar(jpeg[i + 1]);
+        if (uchar(jpeg[i]) == 0xFF && marker >= 0xC0 && marker <= 0xC2) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// PNG pieces. The chunk CRC is the zlib one (polynomial 0xEDB88320).
+inline quint32 pngCrc(QByteArrayView bytes)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t {};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (char b : bytes)
+        crc = table[(crc ^ uchar(b)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// One chunk; `claimedLength`, when given, is written instead of the data's real length.
+inline QByteArray pngChunk(
+    const QByteArray &type, const QByteArray &data, qint64 claimedLength = -1)
+{
+    const QByteArray body = type + data;
+    return be32(quint32(claimedLength >= 0 ? claimedLength : data.size())) + body
+        + be32(pngCrc(body));
+}
+
+struct PngShape
+{
+    bool interlaced = false;
+    int depth = 8;
+    // Rows of image data actually present (-1: all); fewer make a file whose IHDR lies.
+    int rows = -1;
+};
+
+// A grey 8- or 16-bit RGB PNG built by hand, with `extra` chunks between IHDR and IDAT. The
+// rows are compressed with qCompress, whose output is a zlib stream after a 4-byte length.
+inline QByteArray png(
+    quint32 width, quint32 height, PngShape shape = {}, const QByteArray &extra = {})
+{
+    const int pixelBytes = 3 * shape.depth / 8;
+    QByteArray raw;
+    auto addRows = [&](qint64 across, qint64 down) {
+        const QByteArray row = '\0' + QByteArray(qsizetype(across * pixelBytes), '\x80');
+        for (qint64 y = 0; y < down; ++y)
+            raw += row;
+    };
+    if (!shape.interlaced) {
+        addRows(width, shape.rows >= 0 ? std::min<qint64>(shape.rows, height) : height);
+    } else {
+        // Adam7: seven passes, each a smaller picture of its own rows
+        constexpr int kPasses[7][4] = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 },
+            { 2, 0, 4, 4 }, { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+        for (const auto &p : kPasses) {
+            const qint64 across = width > quint32(p[0]) ? (width - p[0] + p[2] - 1) / p[2] : 0;
+            const qint64 down = height > quint32(p[1]) ? (height - p[1] + p[3] - 1) / p[3] : 0;
+            if (across > 0 && down > 0)
+                addRows(across, down);
+        }
+    }
+    const QByteArray ihdr = be32(width) + be32(height) + char(shape.depth) + char(2) + char(0)
+        + char(0) + char(shape.interlaced ? 1 : 0);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + extra
+        + pngChunk("IDAT", qCompress(raw).mid(4)) + pngChunk("IEND", {});
+}
+
+// The memory bomb fuzzing found: a 4 x 4 PNG whose text chunk, before the image data, claims
+// nearly 2 GiB. libpng allocated the claimed length before reading it.
+inline QByteArray pngClaimingHugeChunk()
+{
+    return png(4, 4, {}, pngChunk("tEXt", QByteArray("Comment\0hostile", 15), 0x7FFFFFF0));
+}
+
+// A GIF with a logical screen of the given sides and one white image of `frame` at `at`.
+inline QByteArray gif(
+    quint16 screenWidth, quint16 screenHeight, QSize frame = QSize(1, 1), QPoint at = QPoint(0, 0))
+{
+    auto le16 = [](int v) -> QByteArray { return QByteArray(1, char(v)) + char(v >> 8); };
+    // A 2-colour global table (white, black), then the image: one LZW sub-block that paints
+    // its first pixel white; the decoder fills the rest as it can.
+    return QByteArray("GIF89a") + le16(screenWidth) + le16(screenHeight) + char(0x80) + char(0)
+        + char(0) + QByteArray::fromHex("ffffff000000") + char(0x2C) + le16(at.x()) + le16(at.y())
+        + le16(frame.width()) + le16(frame.height()) + char(0) + char(2)
+        + QByteArray::fromHex("024401") + char(0) + char(0x3B);
 }
 
 // Inserts a 0x00 after every 0xFF: a valid (if wasteful) ID3 unsynchronisation.

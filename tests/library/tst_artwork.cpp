@@ -2,6 +2,7 @@
 // art with its caption, and the cache key that spares a second search of an unchanged file.
 #include "CoverBytes.h"
 #include "library/widgets/Artwork.h"
+#include "PeakMemory.h"
 #include "TestHelpers.h"
 #include "TestMedia.h"
 
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void cacheKeySkipsAnUnchangedFile();
     void fileWithoutArtIsSearchedAgain();
     void setSourceKinds();
+    void memoryBombsFallThrough_data();
+    void memoryBombsFallThrough();
 
 private:
     QTemporaryDir m_dir;
@@ -315,6 +318,72 @@ void TestArtwork::setSourceKinds()
     art.setSource(m_dir.filePath(QStringLiteral("absent.png")));
     QVERIFY(art.picture().isNull());
     QVERIFY(captionInkWidth(paint(art, 200, 200), 200) > 0);
+
+    // So does a memory bomb.
+    const QString bomb = m_dir.filePath(QStringLiteral("bomb.png"));
+    QVERIFY(writeFile(bomb, pngClaimingHugeChunk()));
+    art.setSource(picture);
+    QVERIFY(!art.picture().isNull());
+    art.setSource(bomb);
+    QVERIFY(art.picture().isNull());
+}
+
+// The cover search meets pictures that would make the image library allocate gigabytes (the
+// 1.2 KB FLAC found by fuzzing, a side-car file, libVLC's artwork file): each is passed over
+// for the next source, and showing the track raises the peak memory by less than 64 MiB.
+void TestArtwork::memoryBombsFallThrough_data()
+{
+    QTest::addColumn<QByteArray>("embedded"); // the FLAC's picture; empty: none
+    QTest::addColumn<QByteArray>("sideCar"); // Song.png; empty: none
+    QTest::addColumn<QByteArray>("artworkFile"); // the fallback libVLC names; empty: none
+    QTest::addColumn<QString>("expected"); // "media", "sidecar", "fallback" or "" (default)
+
+    const QByteArray bomb = pngClaimingHugeChunk();
+    const QByteArray good = image(Qt::green, 40, 40);
+    const QByteArray none;
+    QTest::newRow("embedded bomb alone") << bomb << none << none << "";
+    QTest::newRow("embedded bomb, then a side-car") << bomb << good << none << "sidecar";
+    QTest::newRow("side-car bomb, then the artwork file") << none << bomb << good << "fallback";
+    QTest::newRow("every source a bomb") << bomb << bomb << bomb << "";
+    QTest::newRow("an ordinary embedded cover") << good << bomb << bomb << "media";
+}
+
+void TestArtwork::memoryBombsFallThrough()
+{
+    QFETCH(QByteArray, embedded);
+    QFETCH(QByteArray, sideCar);
+    QFETCH(QByteArray, artworkFile);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString track = dir.filePath(QStringLiteral("Song.flac"));
+    const QByteArray picture
+        = embedded.isEmpty() ? QByteArray() : flacBlock(6, flacPictureBody(3, embedded));
+    QVERIFY(writeFile(track,
+        "fLaC" + flacStreamInfo() + picture + flacBlock(1, QByteArray(16, '\0'), true)
+            + audioTail()));
+    const QString sideCarPath = dir.filePath(QStringLiteral("Song.png"));
+    if (!sideCar.isEmpty())
+        QVERIFY(writeFile(sideCarPath, sideCar));
+    const QString artPath = dir.filePath(QStringLiteral("art.png"));
+    if (!artworkFile.isEmpty())
+        QVERIFY(writeFile(artPath, artworkFile));
+
+    Artwork art;
+    QImage shot;
+    const qint64 riseKiB = PeakMemory::peakRiseKiB([&] {
+        art.setMediaSource(track, artPath);
+        shot = paint(art, 245, 245);
+    });
+    QVERIFY2(riseKiB < 64 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(riseKiB)));
+    const QString source = expected == QLatin1String("media") ? track
+        : expected == QLatin1String("sidecar")                ? sideCarPath
+        : expected == QLatin1String("fallback")               ? artPath
+                                                              : QString();
+    QCOMPARE(art.source(), source);
+    if (expected.isEmpty())
+        QVERIFY(captionInkWidth(shot, 245) > 0);
+    else
+        QVERIFY(near(shot.pixelColor(120, 120), Qt::green));
 }
 
 QTEST_MAIN(TestArtwork)

@@ -2,6 +2,7 @@
 // the layouts ffmpeg does not write, side-car pictures, and hostile input.
 #include "CoverBytes.h"
 #include "library/CoverArt.h"
+#include "PeakMemory.h"
 #include "TestHelpers.h"
 #include "TestMedia.h"
 
@@ -336,13 +337,34 @@ void TestCoverArt::hostileInput_data()
     QTest::newRow("wav id3 chunk at the very end") << wav("id3 ") << "wav";
     QTest::newRow("wav id3 chunk with a huge tag size")
         << wav(QByteArray("id3 ") + le32(20) + "ID3\x03\0\0\x7f\x7f\x7f\x7f" + good) << "wav";
+
+    // Pictures that would make the image library allocate far more than the file holds; the
+    // decoder itself is tested in tst_picturedecoder.
+    const QByteArray bomb = pngClaimingHugeChunk();
+    const QByteArray liar = withJpegSides(progressiveJpeg(kFront, 16, 16), 16000, 16000);
+    QTest::newRow("flac picture: png chunk claims 2 GiB")
+        << "fLaC" + flacStreamInfo() + flacBlock(6, flacPictureBody(3, bomb), true) + audioTail()
+        << "flac";
+    QTest::newRow("mp3 apic: png chunk claims 2 GiB")
+        << mp3(tag(3, frame(3, "APIC", apic(3, bomb)))) << "mp3";
+    QTest::newRow("mp3 apic, found by the signature scan: gif claims a 16000 x 16000 screen")
+        << mp3(tag(3, frame(3, "APIC", apic(3, gif(16000, 16000), "image/gif", 0, "x")))) << "mp3";
+    QTest::newRow("m4a covr: progressive jpeg claims 16000 x 16000")
+        << ftyp() + m4aMetadata(liar) << "m4a";
+    QTest::newRow("wav id3: png chunk claims 2 GiB")
+        << wav(riffChunk("id3 ", tag(3, frame(3, "APIC", apic(3, bomb))))) << "wav";
 }
 
 void TestCoverArt::hostileInput()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, suffix);
-    QVERIFY(CoverArt::extractEmbeddedCoverImage(write(bytes, suffix)).isNull());
+    const QString path = write(bytes, suffix);
+    QImage image;
+    const qint64 riseKiB
+        = PeakMemory::peakRiseKiB([&] { image = CoverArt::extractEmbeddedCoverImage(path); });
+    QVERIFY(image.isNull());
+    QVERIFY2(riseKiB < 64 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(riseKiB)));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QVERIFY(CoverArt::extractEmbeddedCoverImage(buffer, suffix).isNull());
@@ -379,6 +401,8 @@ void TestCoverArt::sideCarOrder_data()
         << QStringList { "Song.flac.png", "song.png", "Song.gif", "cover.jpg" } << QString();
     QTest::newRow("corrupt png skipped for jpg")
         << QStringList { "Song.png:corrupt", "Song.jpg" } << "Song.jpg";
+    QTest::newRow("png memory bomb skipped for jpg")
+        << QStringList { "Song.png:bomb", "Song.jpg" } << "Song.jpg";
 }
 
 void TestCoverArt::sideCarOrder()
@@ -394,8 +418,10 @@ void TestCoverArt::sideCarOrder()
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         const QByteArray format = QFileInfo(name).suffix().toUpper().toLatin1();
-        file.write(entry.endsWith(QLatin1String(":corrupt"))
-                ? QByteArray("\x89PNG broken")
+        const QString kind = entry.section(QLatin1Char(':'), 1);
+        file.write(kind == QLatin1String("corrupt") ? QByteArray("\x89PNG broken")
+                : kind == QLatin1String("bomb")
+                ? pngClaimingHugeChunk()
                 : image(Qt::gray, 4, 4, format == "JPEG" ? "JPG" : format.constData()));
     }
     QString found;

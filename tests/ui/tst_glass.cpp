@@ -1,5 +1,7 @@
 // The backdrop and its glass: the background as painted, the blurred picture behind each
 // card, the darkening gradient, picture changes, fallbacks and the size cache.
+#include "CoverBytes.h"
+#include "TestHelpers.h"
 #include "ui/Backdrop.h"
 #include "ui/FormatsBar.h"
 #include "ui/GlassPanel.h"
@@ -159,6 +161,10 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString();
         QTest::newRow("no such file") << QStringLiteral("/no/such/picture.png");
         QTest::newRow("no such resource") << QStringLiteral(":/art/none.png");
+        // A picture whose header would make the image library take 2 GiB
+        const QString bomb = QDir(m_dir.path()).filePath(QStringLiteral("bomb.png"));
+        QVERIFY(writeFile(bomb, CoverBytes::pngClaimingHugeChunk()));
+        QTest::newRow("memory bomb") << bomb;
     }
     void missingFileFallsBackToCathedral()
     {
@@ -320,15 +326,20 @@ private Q_SLOTS:
         for (int y = 25; y < 315; y += 10)
             QVERIFY(shot.pixelColor(25, y).blue() < 60 && shot.pixelColor(114, y).blue() < 60);
 
-        // A picture that does not load falls back to the default sidebar picture.
-        sidebar->setProperty("sidebarBackground", QStringLiteral("/no/such/sidebar.png"));
-        sidebar->update();
-        shot = backdrop.grab().toImage();
-        QSet<QRgb> colours;
-        for (int y = 200; y < 315; y += 4)
-            for (int x = 25; x < 115; x += 4)
-                colours.insert(shot.pixel(x, y));
-        QVERIFY(colours.size() > 40);
+        // A picture that does not load, or would take gigabytes, falls back to the default
+        // sidebar picture.
+        const QString bomb = QDir(m_dir.path()).filePath(QStringLiteral("sidebar-bomb.png"));
+        QVERIFY(writeFile(bomb, CoverBytes::pngClaimingHugeChunk()));
+        for (const QString &path : { QStringLiteral("/no/such/sidebar.png"), bomb }) {
+            sidebar->setProperty("sidebarBackground", path);
+            sidebar->update();
+            shot = backdrop.grab().toImage();
+            QSet<QRgb> colours;
+            for (int y = 200; y < 315; y += 4)
+                for (int x = 25; x < 115; x += 4)
+                    colours.insert(shot.pixel(x, y));
+            QVERIFY2(colours.size() > 40, qPrintable(path));
+        }
     }
 
     void picturesComeThroughThePixmapCache()

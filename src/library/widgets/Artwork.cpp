@@ -1,6 +1,7 @@
 #include "library/widgets/Artwork.h"
 
 #include "library/CoverArt.h"
+#include "library/PictureDecoder.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -74,7 +75,7 @@ void Artwork::setSource(const QString &path)
     if (path != m_source || m_picture.isNull()) {
         m_source = path;
         m_cacheKey.clear();
-        m_picture = QPixmap(path);
+        m_picture = PictureDecoder::decodeFilePixmap(path);
         dropScaled();
         update();
     }
@@ -98,15 +99,15 @@ void Artwork::setMediaSource(const QString &mediaPath, const QString &fallbackIm
     m_source = mediaPath;
     if (m_picture.isNull()) {
         QString sideCar;
-        const QImage image = CoverArt::findSideCarPicture(mediaPath, &sideCar);
+        QImage image = CoverArt::findSideCarPicture(mediaPath, &sideCar);
         if (!image.isNull()) {
-            m_picture = QPixmap::fromImage(image);
+            m_picture = QPixmap::fromImage(std::move(image));
             m_source = sideCar;
         }
     }
     if (m_picture.isNull() && !fallbackImagePath.isEmpty()
         && QFileInfo(fallbackImagePath).isFile()) {
-        m_picture = QPixmap(fallbackImagePath);
+        m_picture = PictureDecoder::decodeFilePixmap(fallbackImagePath);
         m_source = fallbackImagePath;
     }
     if (m_picture.isNull())

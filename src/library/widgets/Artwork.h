@@ -44,7 +44,8 @@ public:
     QString source() const { return m_source; }
     // "<absolute path>|<modified ms since epoch>|<size>" of the media file last examined.
     QString cacheKey() const { return m_cacheKey; }
-    // The picture at full resolution; null while the default art is shown.
+    // The picture as decoded (full size up to PictureDecoder::kCoverSide pixels a side, larger
+    // ones scaled down); null while the default art is shown.
     QPixmap picture() const { return m_picture; }
 
     // The caption font for a square of `side` pixels: Georgia, 8 pt below 200 px, else 12 pt.
