@@ -163,6 +163,32 @@ QList<WhisperWord> parseWhisperWordLines(const QString &output)
     return words;
 }
 
+bool heardSpeech(const QList<WhisperWord> &words)
+{
+    // Measured on generated instrumentals (chords, organ chords, pulses, noise, tones, sweeps, a
+    // hummed melody) and on synthetic voices over the same backings: pocketsphinx's invented
+    // words last 0.6 to 6 s and never form a run of two, while every voice gives runs of four
+    // words or more. Its confidence column is no help: without a lattice pass (-bestpath no) it
+    // is always 1, and with one a lone invented word is the only path and scores 1 as well,
+    // while real words score anywhere from 0.003 to 0.98.
+    constexpr int kMinSpokenRun = 3;
+    constexpr qint64 kMaxSpokenWordMs = 800;
+    constexpr qint64 kMaxSpokenGapMs = 300;
+    int run = 0;
+    qint64 previousEnd = 0;
+    for (const WhisperWord &w : words) {
+        if (w.endMs - w.startMs > kMaxSpokenWordMs) {
+            run = 0;
+        } else {
+            run = run > 0 && w.startMs - previousEnd <= kMaxSpokenGapMs ? run + 1 : 1;
+            if (run >= kMinSpokenRun)
+                return true;
+        }
+        previousEnd = w.endMs;
+    }
+    return false;
+}
+
 QList<LyricLine> wordsToPhrases(const QList<WhisperWord> &words)
 {
     QList<LyricLine> lines;

@@ -1,6 +1,7 @@
 // The lyrics card: the highlight and the hero lyric driven by real playback through libVLC,
 // seeking, the track-start policy, transcripts (through the card's transcriber seam) and the
 // rule that protects a user's own .lrc, loading and saving.
+#include "lyrics/EmbeddedLyrics.h"
 #include "lyrics/widgets/LyricsCard.h"
 #include "lyrics/widgets/LyricsListLabel.h"
 #include "playback/LibVlcMediaBackend.h"
@@ -158,7 +159,7 @@ void TestLyricsCard::highlightFollowsPlayback()
     });
 
     stage.card->trackStarted(song.media);
-    QCOMPARE(stage.status()->text(), QStringLiteral("Local .lrc file \u00B7 7 synced lines"));
+    QTRY_COMPARE(stage.status()->text(), QStringLiteral("Local .lrc file \u00B7 7 synced lines"));
     QVERIFY(stage.button("saveLyricsButton")->isEnabled());
     QVERIFY(backend.open(QUrl::fromLocalFile(song.media)));
 
@@ -383,6 +384,7 @@ void TestLyricsCard::trackStartPolicy()
     stage.card->setDuration(8000);
     const QString entry = url ? QStringLiteral("https://127.0.0.1/stream.mp3") : song.media;
     stage.card->trackStarted(entry);
+    QTRY_VERIFY(!stage.card->isReadingLyrics());
     QCOMPARE(requests.size(), transcriptions);
     QCOMPARE(stage.card->isTranscribing(), transcriptions > 0);
     if (transcriptions) {
@@ -408,6 +410,10 @@ void TestLyricsCard::defaultTranscriberReportsFailure()
     Stage stage;
     stage.card->setAutoTranscriptLyrics(true);
     stage.card->trackStarted(song.media);
+    // The track start finds no lyrics and asks for a transcript, which fails; the button then
+    // asks again, at once, since the track is known to have no lyrics to time.
+    QTRY_COMPARE(stage.status()->text(), QStringLiteral("Could not auto-transcribe this source."));
+    stage.card->startAutoTranscript();
     QVERIFY(stage.card->isTranscribing());
     QVERIFY(stage.hero->text().contains(QStringLiteral("Generating lyrics transcript\u2026")));
     QCOMPARE(
@@ -459,6 +465,7 @@ void TestLyricsCard::transcriptBesideTrack()
             [done] { done(transcript(QStringLiteral("[00:01.00] machine words"))); });
     });
     stage.card->trackStarted(song.media);
+    QTRY_VERIFY(!stage.card->isReadingLyrics());
     stage.card->startAutoTranscript();
     QTRY_COMPARE(stage.status()->text(), QStringLiteral("Auto-Transcript: listening…"));
     QTRY_VERIFY(!stage.card->isTranscribing());
@@ -469,7 +476,8 @@ void TestLyricsCard::transcriptBesideTrack()
         QStringLiteral("Auto-Transcript (Synced LRC) \u00B7 1 synced lines"));
     const QByteArray now = readFile(song.lrc);
     if (replaced)
-        QCOMPARE(now, transcript(QStringLiteral("[00:01.00] machine words")).text.toUtf8());
+        QCOMPARE(now,
+            ownTranscriptFileText(transcript(QStringLiteral("[00:01.00] machine words"))).toUtf8());
     else
         QCOMPARE(now, existing);
 }
@@ -487,8 +495,9 @@ void TestLyricsCard::supersededTranscriptIgnored()
     });
     stage.card->setAutoTranscriptLyrics(true);
     stage.card->trackStarted(first.media);
+    QTRY_COMPARE(dones.size(), 1);
     stage.card->trackStarted(second.media);
-    QCOMPARE(dones.size(), 2);
+    QTRY_COMPARE(dones.size(), 2);
 
     statuses.first()(QStringLiteral("late news"));
     dones.first()(transcript(QStringLiteral("[00:01.00] for the first track")));
