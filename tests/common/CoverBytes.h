@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 
 namespace CoverBytes {
@@ -275,6 +276,19 @@ inline QByteArray tag(int version, const QByteArray &body, uchar flags = 0)
 {
     return QByteArray("ID3") + char(version) + '\0' + char(flags) + syncSafe(quint32(body.size()))
         + body;
+}
+
+// An ID3v2.4 tag that fills about `bytes` with one SYLT frame of entries `text`, `stepMs` apart
+// (0: all at one time): what a hostile file puts where the lyrics reader looks, 4 MiB.
+inline QByteArray syltFloodTag(const QString &text, quint32 stepMs, qsizetype bytes = 4194304)
+{
+    QByteArray payload = sylt(0, 2, {});
+    const QByteArray entryText = enc(0, text, true);
+    const qsizetype entries = std::max<qsizetype>(1, (bytes - 64) / (entryText.size() + 4));
+    payload.reserve(payload.size() + entries * (entryText.size() + 4));
+    for (qsizetype i = 0; i < entries; ++i)
+        payload += entryText + be32(quint32(i) * stepMs);
+    return tag(4, frame(4, "SYLT", payload));
 }
 
 // Something that looks like the start of an MPEG audio stream after a tag.

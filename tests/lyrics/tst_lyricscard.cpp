@@ -1,6 +1,8 @@
 // The lyrics card: the highlight and the hero lyric driven by real playback through libVLC,
 // seeking, the track-start policy, transcripts (through the card's transcriber seam) and the
 // rule that protects a user's own .lrc, loading and saving.
+#include "CoverBytes.h"
+#include "EventLoopGaps.h"
 #include "lyrics/EmbeddedLyrics.h"
 #include "lyrics/widgets/LyricsCard.h"
 #include "lyrics/widgets/LyricsListLabel.h"
@@ -18,6 +20,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 #include <QVBoxLayout>
 
@@ -92,6 +95,25 @@ struct SongDir
     }
 };
 
+// While a hostile tag is read on the pool (about 1.5 s) the window keeps turning at least this
+// often; measured: at most 5 ms between turns.
+constexpr qint64 kResponsiveGapMs = 100;
+// Showing what the read found, cut to 1000 lines or 16 KiB of plain text: measured 50 and
+// 85 ms. Before the cut, 700,000 lines held the window for over a minute.
+constexpr qint64 kShowLyricsGapMs = 400;
+
+// song.mp3 in its own folder, its ID3 tag flooded with SYLT entries (see syltFloodTag).
+struct HostileSong
+{
+    QTemporaryDir dir;
+    QString media = dir.filePath(QStringLiteral("song.mp3"));
+
+    explicit HostileSong(const QByteArray &tagBytes)
+    {
+        writeFile(media, tagBytes + readFile(fixturePath(QStringLiteral("lyrics-plain.mp3"))));
+    }
+};
+
 LyricsData transcript(const QString &text)
 {
     return parseLrc(QStringLiteral("[by:Noctyr Player Whisper AI]\n") + text,
@@ -118,6 +140,11 @@ private Q_SLOTS:
     void transcriptBesideTrack_data();
     void transcriptBesideTrack();
     void supersededTranscriptIgnored();
+    void ownTranscriptShowsAsItselfNextTime();
+    void hostileTagKeepsWindowResponsive_data();
+    void hostileTagKeepsWindowResponsive();
+    void staleReadNeverShows_data();
+    void staleReadNeverShows();
     void loadAndSaveRoundTrip();
     void proposedSavePath_data();
     void proposedSavePath();
@@ -515,6 +542,179 @@ void TestLyricsCard::supersededTranscriptIgnored()
     stage.card->startAutoTranscript();
     stage.card->startAutoTranscript();
     QCOMPARE(dones.size(), 3);
+}
+
+// A transcript the player wrote beside a track comes back under its own source, not as the
+// user's file: the track start takes it as it is, and a new transcript replaces it.
+void TestLyricsCard::ownTranscriptShowsAsItselfNextTime()
+{
+    SongDir song(false);
+    QList<LyricsData> results {
+        // Online lyrics carry no mark of ours until they are written.
+        parseLrc(QStringLiteral("[00:01.00] found online\n[00:02.00] second line"),
+            QStringLiteral("Auto-Transcript (Synced LRC)")),
+        transcript(QStringLiteral("[00:01.00] heard locally")),
+    };
+    results[1].source = QStringLiteral("Auto-Transcript (Local Audio STT)");
+    int asked = 0;
+    auto transcriber = [&](const LyricsCard::TranscriptRequest &, auto, auto done) {
+        const LyricsData result = results.value(asked++);
+        QTimer::singleShot(0, [done, result] { done(result); });
+    };
+
+    {
+        Stage stage;
+        stage.card->setTranscriber(transcriber);
+        stage.card->setAutoTranscriptLyrics(true);
+        stage.card->trackStarted(song.media);
+        QTRY_VERIFY(QFile::exists(song.lrc));
+    }
+    for (int round = 0; round < 2; ++round) {
+        const LyricsData &expected = results[round];
+        Stage stage;
+        stage.card->setTranscriber(transcriber);
+        stage.card->setAutoTranscriptLyrics(true);
+        stage.card->trackStarted(song.media);
+        QTRY_COMPARE(stage.status()->text(),
+            QStringLiteral("%1 \u00B7 %2 synced lines")
+                .arg(expected.source)
+                .arg(expected.lines.size()));
+        QCOMPARE(stage.card->currentLyrics().lines.first().text, expected.lines.first().text);
+        // Synced lyrics of ours need no transcript at track start...
+        QVERIFY(!stage.card->isTranscribing());
+        // ...and the button makes one that takes the file's place.
+        if (round == 0) {
+            stage.card->startAutoTranscript();
+            QTRY_VERIFY(!stage.card->isTranscribing());
+        }
+    }
+    QCOMPARE(asked, 2);
+    QCOMPARE(QString::fromUtf8(readFile(song.lrc)), ownTranscriptFileText(results[1]));
+}
+
+void TestLyricsCard::hostileTagKeepsWindowResponsive_data()
+{
+    QTest::addColumn<QByteArray>("tagBytes");
+    QTest::addColumn<bool>("synced");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("lines");
+
+    // 699,040 entries of "a", 10 ms apart.
+    QTest::newRow("SYLT of 699,040 lines")
+        << CoverBytes::syltFloodTag(QStringLiteral("a"), 10) << true
+        << "Embedded MP3 lyrics (ID3v2) \u00B7 699040 synced lines \u00B7 showing the first 1000"
+        << 1000;
+    // All at one time: one line of 699,039 words.
+    QTest::newRow("SYLT stamps all alike")
+        << CoverBytes::syltFloodTag(QStringLiteral("a"), 0) << true
+        << "Embedded MP3 lyrics (ID3v2) \u00B7 1 synced lines" << 1;
+    QString plain;
+    // Just inside the 4 MiB the reader looks at.
+    while (plain.size() < 4 * 1024 * 1024 - 100)
+        plain += QStringLiteral("la la la, the raven sings\n");
+    QTest::newRow("USLT of 4 MiB")
+        << CoverBytes::tag(3, CoverBytes::frame(3, "USLT", CoverBytes::uslt(0, plain))) << false
+        << "Embedded MP3 lyrics (ID3v2) \u00B7 Unsynced text (click 'Auto Transcript' to sync "
+           "timestamps)"
+        << 1000;
+}
+
+// A tag made to be slow to read is read off the GUI thread, and what it holds is shown cut to
+// what the list can lay out quickly.
+void TestLyricsCard::hostileTagKeepsWindowResponsive()
+{
+    QFETCH(QByteArray, tagBytes);
+    QFETCH(bool, synced);
+    QFETCH(QString, status);
+    QFETCH(int, lines);
+    HostileSong song(tagBytes);
+    Stage stage;
+    QTest::qWait(50);
+
+    EventLoopGaps whileReading([&stage] { return stage.card->isReadingLyrics(); });
+    EventLoopGaps overall;
+    stage.card->trackStarted(song.media);
+    QVERIFY(stage.card->isReadingLyrics());
+    QTRY_VERIFY_WITH_TIMEOUT(!stage.card->isReadingLyrics(), 30000);
+    QTRY_COMPARE(stage.status()->text(), status);
+    QTest::qWait(50);
+    QVERIFY2(whileReading.longestMs() < kResponsiveGapMs,
+        qPrintable(QString::number(whileReading.longestMs())));
+    QVERIFY2(
+        overall.longestMs() < kShowLyricsGapMs, qPrintable(QString::number(overall.longestMs())));
+    qInfo("longest turn while reading %lld ms, with showing %lld ms", whileReading.longestMs(),
+        overall.longestMs());
+
+    const LyricsData shown = stage.card->currentLyrics();
+    QCOMPARE(shown.synced, synced);
+    QCOMPARE(shown.lines.size(), qsizetype(lines));
+    for (const LyricLine &line : shown.lines)
+        QVERIFY(line.text.size() <= LyricsCard::kMaxShownLineChars + 1);
+    if (!synced)
+        QVERIFY(stage.list()->text().size() <= LyricsCard::kMaxShownPlainChars + 2);
+    // Nothing is lost: the whole text stays for saving.
+    QVERIFY(shown.text.size() > 1000000);
+}
+
+void TestLyricsCard::staleReadNeverShows_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("next track with lyrics beside it") << "song"
+                                                      << "Local .lrc file \u00B7 7 synced lines";
+    QTest::newRow("next track without lyrics")
+        << "bare"
+        << "No local or embedded lyrics found \u00B7 Click 'Auto Transcript' to generate";
+    QTest::newRow("next entry a stream")
+        << "stream"
+        << "No local or embedded lyrics found \u00B7 Click 'Auto Transcript' to generate";
+    QTest::newRow("lyrics loaded meanwhile") << "load"
+                                             << "Loaded song.lrc \u00B7 7 synced lines";
+    QTest::newRow("entry forgotten meanwhile")
+        << "forget"
+        << "No local or embedded lyrics found \u00B7 Click 'Auto Transcript' to generate";
+}
+
+// A read that a fast track change (or lyrics set meanwhile) overtakes is dropped: the old
+// track's lyrics never show, not even for a moment.
+void TestLyricsCard::staleReadNeverShows()
+{
+    QFETCH(QString, then);
+    QFETCH(QString, status);
+    HostileSong hostile(CoverBytes::syltFloodTag(QStringLiteral("old track"), 10));
+    SongDir song(true);
+    SongDir bare(false);
+    Stage stage;
+    bool oldShown = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+        const LyricsData d = stage.card->currentLyrics();
+        oldShown = oldShown || (!d.lines.isEmpty() && d.lines.first().text == "old track")
+            || stage.status()->text().startsWith(QLatin1String("Embedded"));
+    });
+    watch.start();
+
+    stage.card->trackStarted(hostile.media);
+    QTest::qWait(20);
+    QVERIFY(stage.card->isReadingLyrics());
+    if (then == QLatin1String("song"))
+        stage.card->trackStarted(song.media);
+    else if (then == QLatin1String("bare"))
+        stage.card->trackStarted(bare.media);
+    else if (then == QLatin1String("stream"))
+        stage.card->trackStarted(QStringLiteral("http://127.0.0.1:9/stream.mp3"));
+    else if (then == QLatin1String("load"))
+        QVERIFY(stage.card->loadLyricsFrom(song.lrc));
+    else
+        stage.card->setCurrentEntry(QString());
+
+    // The hostile read runs to its end on the pool; its result arrives and is dropped.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QTest::qWait(100);
+    QTRY_COMPARE(stage.status()->text(), status);
+    QVERIFY(!stage.card->isReadingLyrics());
+    QVERIFY(!oldShown);
 }
 
 void TestLyricsCard::loadAndSaveRoundTrip()

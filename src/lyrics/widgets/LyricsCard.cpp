@@ -273,10 +273,12 @@ void LyricsCard::setCurrentEntry(const QString &pathOrUrl)
     if (pathOrUrl == currentEntry)
         return;
     currentEntry = pathOrUrl;
+    knownEmbeddedText.reset();
     // Lyrics still being read are another entry's now.
+    if (readingLyrics)
+        showLyrics(LyricsData());
     ++readGeneration;
     readingLyrics = false;
-    knownEmbeddedText.reset();
 }
 
 void LyricsCard::trackStarted(const QString &pathOrUrl)

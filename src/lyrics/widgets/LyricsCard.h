@@ -111,7 +111,8 @@ public:
 
     static constexpr qsizetype kMaxShownLines = 1000;
     static constexpr qsizetype kMaxShownLineChars = 300;
-    static constexpr qsizetype kMaxShownPlainChars = 32768;
+    // A label lays out plain text at about 5 ms per KiB; lyrics rarely pass 5 KiB.
+    static constexpr qsizetype kMaxShownPlainChars = 16384;
 
 private:
     using ReadDone = std::function<void(const LyricsData &lyrics)>;
