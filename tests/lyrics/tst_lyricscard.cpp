@@ -6,6 +6,7 @@
 #include "lyrics/EmbeddedLyrics.h"
 #include "lyrics/widgets/LyricsCard.h"
 #include "lyrics/widgets/LyricsListLabel.h"
+#include "PeakMemory.h"
 #include "playback/LibVlcMediaBackend.h"
 #include "TestHelpers.h"
 #include "TestMedia.h"
@@ -20,7 +21,6 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QtTest>
 #include <QVBoxLayout>
 
@@ -145,6 +145,7 @@ private Q_SLOTS:
     void hostileTagKeepsWindowResponsive();
     void staleReadNeverShows_data();
     void staleReadNeverShows();
+    void quickTrackChangesReadOneTagAtATime();
     void loadAndSaveRoundTrip();
     void proposedSavePath_data();
     void proposedSavePath();
@@ -709,12 +710,36 @@ void TestLyricsCard::staleReadNeverShows()
     else
         stage.card->setCurrentEntry(QString());
 
-    // The hostile read runs to its end on the pool; its result arrives and is dropped.
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
-    QTest::qWait(100);
+    // The hostile read runs to its end; its result arrives and is dropped.
+    QTRY_VERIFY_WITH_TIMEOUT(!stage.card->hasReadsRunning(), 30000);
+    QCoreApplication::processEvents();
     QTRY_COMPARE(stage.status()->text(), status);
     QVERIFY(!stage.card->isReadingLyrics());
     QVERIFY(!oldShown);
+}
+
+// Skipping through hostile tracks decodes one tag at a time: a read not yet begun is dropped
+// when the next track starts, instead of ten reads of 150 MB running at once (1.3 GB).
+void TestLyricsCard::quickTrackChangesReadOneTagAtATime()
+{
+    HostileSong hostile(CoverBytes::syltFloodTag(QStringLiteral("a"), 10));
+    Stage stage;
+    const qint64 one = PeakMemory::peakRiseKiB([&] {
+        stage.card->trackStarted(hostile.media);
+        QTRY_VERIFY_WITH_TIMEOUT(!stage.card->isReadingLyrics(), 30000);
+    });
+    const qint64 ten = PeakMemory::peakRiseKiB([&] {
+        for (int i = 0; i < 10; ++i) {
+            stage.card->trackStarted(hostile.media);
+            QTest::qWait(30);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!stage.card->isReadingLyrics(), 30000);
+    });
+    qInfo("peak memory: one track start %lld KiB, ten in a row %lld KiB", one, ten);
+    QVERIFY2(ten < 2 * one, qPrintable(QStringLiteral("%1 KiB").arg(ten)));
+    QCOMPARE(stage.status()->text(),
+        QStringLiteral("Embedded MP3 lyrics (ID3v2) \u00B7 699040 synced lines \u00B7 showing the "
+                       "first 1000"));
 }
 
 void TestLyricsCard::loadAndSaveRoundTrip()

@@ -142,8 +142,8 @@ void TestRestoredLyrics::playingAnotherRowDropsTheRestoredRead()
     });
     watch.start();
     window->playItem(window->playlist()->topLevelItem(0));
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(!card->hasReadsRunning(), 30000);
+    QCoreApplication::processEvents();
     QTRY_COMPARE(
         status(window.get())->text(), QStringLiteral("Local .lrc file \u00B7 3 synced lines"));
     QCOMPARE(PlaylistRows::identity(window->currentRow()), m_song);

@@ -109,10 +109,10 @@ QString shownPlainText(const QString &text)
     return text.first(LyricsCard::kMaxShownPlainChars) + QStringLiteral("\n\u2026");
 }
 
-// Runs `read` on the thread pool and hands its result to `done` on the GUI thread; nothing
-// happens when `context` is gone by then.
-void readOffThread(QObject *context, std::function<LyricsData()> read,
-    std::function<void(const LyricsData &)> done)
+// Runs `read` on `pool` and hands its result to `done` on the GUI thread (an empty record when
+// the read was cancelled before it ran); nothing happens when `context` is gone by then.
+QFuture<LyricsData> readOffThread(QObject *context, QThreadPool *pool,
+    std::function<LyricsData()> read, std::function<void(const LyricsData &)> done)
 {
     auto *watcher = new QFutureWatcher<LyricsData>(context);
     QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done] {
@@ -121,7 +121,9 @@ void readOffThread(QObject *context, std::function<LyricsData()> read,
         watcher->deleteLater();
         done(result);
     });
-    watcher->setFuture(QtConcurrent::run(std::move(read)));
+    const QFuture<LyricsData> future = QtConcurrent::run(pool, std::move(read));
+    watcher->setFuture(future);
+    return future;
 }
 
 QString besideTrack(const QString &mediaPath, const QString &extension)
@@ -188,6 +190,8 @@ LyricsCard::LyricsCard(QWidget *parent)
     layout->setSpacing(6);
     layout->addLayout(buttons);
     layout->addWidget(lyricsScroll, 1);
+
+    readThreads.setMaxThreadCount(1);
 
     connect(autoTranscriptButton, &QPushButton::clicked, this, &LyricsCard::startAutoTranscript);
     connect(loadLyricsButton, &QPushButton::clicked, this, &LyricsCard::loadLyricsFile);
@@ -277,8 +281,14 @@ void LyricsCard::setCurrentEntry(const QString &pathOrUrl)
     // Lyrics still being read are another entry's now.
     if (readingLyrics)
         showLyrics(LyricsData());
+    dropPendingRead();
+}
+
+void LyricsCard::dropPendingRead()
+{
     ++readGeneration;
     readingLyrics = false;
+    pendingRead.cancel();
 }
 
 void LyricsCard::trackStarted(const QString &pathOrUrl)
@@ -352,12 +362,15 @@ void LyricsCard::readInBackground(std::function<LyricsData()> read, ReadDone don
 {
     const int generation = readGeneration;
     readingLyrics = true;
-    readOffThread(this, std::move(read), [this, generation, done](const LyricsData &result) {
-        if (generation != readGeneration)
-            return;
-        readingLyrics = false;
-        done(result);
-    });
+    // A read that has not begun is of no use any more: it ends at once when its turn comes.
+    pendingRead.cancel();
+    pendingRead = readOffThread(
+        this, &readThreads, std::move(read), [this, generation, done](const LyricsData &result) {
+            if (generation != readGeneration)
+                return;
+            readingLyrics = false;
+            done(result);
+        });
 }
 
 void LyricsCard::setPosition(qint64 ms)
@@ -369,8 +382,7 @@ void LyricsCard::setPosition(qint64 ms)
 
 void LyricsCard::setLyrics(const LyricsData &lyrics)
 {
-    ++readGeneration;
-    readingLyrics = false;
+    dropPendingRead();
     showLyrics(lyrics);
 }
 
@@ -569,7 +581,7 @@ void LyricsCard::startAutoTranscript()
     // thread like those of a starting track.
     const QString path = request.path;
     readOffThread(
-        this, [path] { return readEmbeddedLyrics(path); },
+        this, &readThreads, [path] { return readEmbeddedLyrics(path); },
         [this, request, generation](const LyricsData &embedded) {
             if (generation != transcriptGeneration)
                 return;

@@ -2,8 +2,10 @@
 
 #include "lyrics/LyricsData.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QStringList>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <functional>
@@ -107,7 +109,10 @@ public:
     LyricsData currentLyrics() const;
     int highlightedIndex() const { return currentLyricIndex; }
     bool isTranscribing() const { return transcribing; }
+    // The lyrics on show wait for a read.
     bool isReadingLyrics() const { return readingLyrics; }
+    // Some read, of the entry on show or of one that was overtaken, still runs.
+    bool hasReadsRunning() const { return readThreads.activeThreadCount() > 0; }
 
     static constexpr qsizetype kMaxShownLines = 1000;
     static constexpr qsizetype kMaxShownLineChars = 300;
@@ -119,6 +124,7 @@ private:
     // Runs `read` on the thread pool; `done` gets its result on the GUI thread unless a newer
     // entry, lyrics set meanwhile, or the card's end came first.
     void readInBackground(std::function<LyricsData()> read, ReadDone done);
+    void dropPendingRead();
     void showLookingForLyrics();
     void showLyrics(const LyricsData &lyrics);
     void applyTrackStartLyrics(const LyricsData &local);
@@ -152,6 +158,10 @@ private:
     // started under an older value is stale.
     int readGeneration = 0;
     bool readingLyrics = false;
+    // Lyrics are read one file at a time: decoding a hostile tag takes about 150 MB for a
+    // moment, and a quick run of track changes decoded as many at once (1.3 GB for ten).
+    QThreadPool readThreads;
+    QFuture<LyricsData> pendingRead;
     // The current entry's embedded lyrics text once a read has shown there is none (empty),
     // or nothing while it is unknown.
     std::optional<QString> knownEmbeddedText;
