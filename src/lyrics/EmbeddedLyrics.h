@@ -8,8 +8,9 @@
 // Lyrics that already exist for a local track: a side-car text file or the file's own tags.
 // Everything is read straight from the bytes (ID3v2, Lyrics3v2, MP4 "©lyr", Vorbis comments in
 // Ogg or FLAC), without a tag library. Nothing here keeps state; every function is re-entrant
-// and runs on the GUI thread when a track starts and on pool threads for transcription.
-// Failures give an empty result so the caller can try its next source.
+// and runs on pool threads: a tag made to be slow can take a second and 150 MB to decode (a
+// SYLT frame of 700,000 entries filling the 4 MiB head). Failures give an empty result so the
+// caller can try its next source.
 
 // Side-car "<base>.lrc", then "<base>.txt" beside the track (under 512 KiB), then
 // readEmbeddedLyrics(). Empty when mediaPath is not a regular file. Labels: "Local .lrc file" /

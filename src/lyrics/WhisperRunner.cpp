@@ -165,12 +165,14 @@ QList<WhisperWord> parseWhisperWordLines(const QString &output)
 
 bool heardSpeech(const QList<WhisperWord> &words)
 {
-    // Measured on generated instrumentals (chords, organ chords, pulses, noise, tones, sweeps, a
-    // hummed melody) and on synthetic voices over the same backings: pocketsphinx's invented
-    // words last 0.6 to 6 s and never form a run of two, while every voice gives runs of four
-    // words or more. Its confidence column is no help: without a lattice pass (-bestpath no) it
-    // is always 1, and with one a lone invented word is the only path and scores 1 as well,
-    // while real words score anywhere from 0.003 to 0.98.
+    // Measured with pocketsphinx on generated instrumentals (sine and organ chords, chords over
+    // noise, pulses, clicks, noises, tones, sweeps, a hummed tune, a plucked arpeggio) and on
+    // flite and espeak-ng voices over the same backings: the invented words mostly last 0.6 to
+    // 6 s and never came as two short ones in a row, while every voice gave runs of four or
+    // more. The recogniser's confidence column cannot tell them apart: without a lattice pass
+    // (-bestpath no) it is always 1, and with one a lone invented word is the only path and
+    // scores 1 too, while the voices' real words scored anywhere from 0.003 to 0.98. A full
+    // band with drums still draws runs of three now and then; its words stay.
     constexpr int kMinSpokenRun = 3;
     constexpr qint64 kMaxSpokenWordMs = 800;
     constexpr qint64 kMaxSpokenGapMs = 300;
