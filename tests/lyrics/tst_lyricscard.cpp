@@ -605,7 +605,7 @@ void TestLyricsCard::hostileTagKeepsWindowResponsive_data()
         << CoverBytes::syltFloodTag(QStringLiteral("a"), 10) << true
         << "Embedded MP3 lyrics (ID3v2) \u00B7 699040 synced lines \u00B7 showing the first 1000"
         << 1000;
-    // All at one time: one line of 699,039 words.
+    // All at one time: one line of 699,040 words.
     QTest::newRow("SYLT stamps all alike")
         << CoverBytes::syltFloodTag(QStringLiteral("a"), 0) << true
         << "Embedded MP3 lyrics (ID3v2) \u00B7 1 synced lines" << 1;
