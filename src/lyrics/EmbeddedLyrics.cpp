@@ -24,7 +24,8 @@ constexpr qint64 kMinMediaBytes = 16;
 constexpr qint64 kMaxVorbisComment = 524288;
 constexpr quint32 kMpegFrameMs = 26; // one MPEG audio frame at 44.1 kHz lasts about 26 ms
 
-const QString kAutoTranscriptMark = QStringLiteral("[by:Noctyr Player Auto-Transcript]");
+// A label longer than this in an "[re:]" line is not one of ours.
+constexpr qsizetype kMaxSourceLabelChars = 120;
 
 using ByteReads::be32;
 using ByteReads::byteAt;
@@ -181,6 +182,33 @@ QString findVorbisComment(QByteArrayView b)
         }
     }
     return {};
+}
+
+const QRegularExpression &sourceLinePattern()
+{
+    static const QRegularExpression pattern = [] {
+        QRegularExpression p(
+            QStringLiteral(R"(^\[re:([^\]\r\n]*)\]\s*$)"), QRegularExpression::MultilineOption);
+        p.optimize();
+        return p;
+    }();
+    return pattern;
+}
+
+QString headText(QByteArrayView fileStart)
+{
+    return QString::fromUtf8(fileStart.first(std::min(fileStart.size(), kOwnTranscriptProbeBytes)));
+}
+
+// The label of one of our transcripts: its "[re:]" line, or a plain one for files written before
+// the label was kept.
+QString ownTranscriptSource(QByteArrayView fileStart)
+{
+    const QRegularExpressionMatch m = sourceLinePattern().match(headText(fileStart));
+    const QString label = m.hasMatch() ? m.captured(1).trimmed() : QString();
+    if (label.isEmpty() || label.size() > kMaxSourceLabelChars)
+        return QString::fromLatin1(kSavedTranscriptSource);
+    return label;
 }
 
 LyricsData parsedIfAny(const QString &text, const QString &label)
@@ -441,10 +469,34 @@ LyricsData loadLocalLyrics(const QString &mediaPath)
         QFile file(sideCar.filePath());
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QString text = QString::fromUtf8(file.read(kMaxSideCarBytes));
-        if (text.contains(kAutoTranscriptMark) || text.trimmed().isEmpty())
+        const QByteArray bytes = file.read(kMaxSideCarBytes);
+        const QString text = QString::fromUtf8(bytes);
+        if (text.trimmed().isEmpty())
             continue;
+        if (isOwnTranscript(bytes))
+            return parseLrc(text, ownTranscriptSource(bytes));
         return parseLrc(text, QStringLiteral("Local %1 file").arg(extension));
     }
     return readEmbeddedLyrics(mediaPath);
+}
+
+bool isOwnTranscript(QByteArrayView fileStart)
+{
+    return headText(fileStart).contains(QLatin1String(kOwnTranscriptMark));
+}
+
+QString ownTranscriptFileText(const LyricsData &transcript)
+{
+    QString label = transcript.source.simplified();
+    label.remove(QLatin1Char(']'));
+    const QString sourceLine = QStringLiteral("[re:") + label + QStringLiteral("]\n");
+    const QString &text = transcript.text;
+    if (isOwnTranscript(QStringView(text).left(kOwnTranscriptProbeBytes).toUtf8())) {
+        const qsizetype mark = text.indexOf(QLatin1String(kOwnTranscriptMark));
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), mark);
+        if (lineEnd < 0)
+            return text + QLatin1Char('\n') + sourceLine.chopped(1);
+        return text.left(lineEnd + 1) + sourceLine + text.mid(lineEnd + 1);
+    }
+    return QLatin1String(kOwnTranscriptMark) + QStringLiteral("]\n") + sourceLine + text;
 }

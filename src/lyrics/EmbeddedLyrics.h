@@ -8,13 +8,31 @@
 // Lyrics that already exist for a local track: a side-car text file or the file's own tags.
 // Everything is read straight from the bytes (ID3v2, Lyrics3v2, MP4 "©lyr", Vorbis comments in
 // Ogg or FLAC), without a tag library. Nothing here keeps state; every function is re-entrant
-// and runs on the GUI thread when a track starts and on pool threads for transcription.
-// Failures give an empty result so the caller can try its next source.
+// and runs on pool threads: a tag made to be slow can take a second and 150 MB to decode (a
+// SYLT frame of 700,000 entries filling the 4 MiB head). Failures give an empty result so the
+// caller can try its next source.
 
-// Side-car "<base>.lrc", then "<base>.txt" beside the track (under 512 KiB, not one of our own
-// auto-transcripts), then readEmbeddedLyrics(). Empty when mediaPath is not a regular file.
-// Labels: "Local .lrc file" / "Local .txt file" or the embedded reader's label.
+// Side-car "<base>.lrc", then "<base>.txt" beside the track (under 512 KiB), then
+// readEmbeddedLyrics(). Empty when mediaPath is not a regular file. Labels: "Local .lrc file" /
+// "Local .txt file", the source a transcript the player wrote there was made by (see
+// ownTranscriptFileText), or the embedded reader's label.
 LyricsData loadLocalLyrics(const QString &mediaPath);
+
+// What the player writes at the start of every lyrics file it saves beside a track by itself.
+inline constexpr const char *kOwnTranscriptMark = "[by:Noctyr Player";
+// Only this many bytes from the start of a file are searched for the mark.
+inline constexpr qsizetype kOwnTranscriptProbeBytes = 512;
+// The label of a transcript of ours whose file does not say how it was made.
+inline constexpr const char *kSavedTranscriptSource = "Auto-Transcript (Saved .lrc file)";
+
+// Whether the first 512 bytes of a lyrics file, as UTF-8, carry the player's mark: the file is
+// one of the player's own transcripts, which a newer transcript may replace, not the user's.
+bool isOwnTranscript(QByteArrayView fileStart);
+
+// The text of a transcript's file beside its track: the transcript's LRC with the player's mark
+// at its start (added when the text lacks it, as online lyrics do) and its source label in an
+// "[re:]" line after the mark, so that loadLocalLyrics labels it as it was labelled when made.
+QString ownTranscriptFileText(const LyricsData &transcript);
 
 // Lyrics from the file's own tags, parsed with parseLrc under one of the labels
 // "Embedded MP3 lyrics (ID3v2)", "Embedded WAV lyrics (ID3v2)",

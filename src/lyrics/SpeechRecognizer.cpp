@@ -317,5 +317,7 @@ QList<LyricLine> runSystemSpeechStt(const QString &wavPath, const QList<VocalSeg
             speechRecognitionBoundMs(audioMs), control);
     if (!segments.isEmpty())
         words = wordsInVocalSegments(words, segments);
+    if (!heardSpeech(words))
+        return {};
     return wordsToPhrases(words);
 }

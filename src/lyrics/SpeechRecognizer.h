@@ -77,6 +77,7 @@ QList<WhisperWord> wordsInVocalSegments(
 
 // Timed phrase lines recognised from a 16 kHz mono WAV file, or an empty list. With the vocal
 // segments of the file, it is recognised in chunks cut at their pauses, in parallel, and only
-// words within the segments count. Bounded by speechRecognitionBoundMs of its length.
+// words within the segments count. Words that are not heardSpeech() give an empty list too.
+// Bounded by speechRecognitionBoundMs of its length.
 QList<LyricLine> runSystemSpeechStt(const QString &wavPath,
     const QList<VocalSegment> &segments = {}, const TranscriptionControl &control = {});

@@ -52,7 +52,8 @@ LyricsData transcribeTrack(const QString &path, const QString &title, const QStr
     const QList<WhisperWord> words = runWhisperWordStream(path, control);
     if (control.isCancelled())
         return {};
-    if (!words.isEmpty()) {
+    // A lone word or two over an instrumental is Whisper inventing lyrics, not a transcript.
+    if (heardSpeech(words)) {
         const QList<LyricLine> lines = wordsToPhrases(words);
         if (!lines.isEmpty())
             return timedResult(QString::fromLatin1(kSourceWhisperStt), lines, title, artist);

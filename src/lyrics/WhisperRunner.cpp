@@ -163,6 +163,34 @@ QList<WhisperWord> parseWhisperWordLines(const QString &output)
     return words;
 }
 
+bool heardSpeech(const QList<WhisperWord> &words)
+{
+    // Measured with pocketsphinx on generated instrumentals (sine and organ chords, chords over
+    // noise, pulses, clicks, noises, tones, sweeps, a hummed tune, a plucked arpeggio) and on
+    // flite and espeak-ng voices over the same backings: the invented words mostly last 0.6 to
+    // 6 s and never came as two short ones in a row, while every voice gave runs of four or
+    // more. The recogniser's confidence column cannot tell them apart: without a lattice pass
+    // (-bestpath no) it is always 1, and with one a lone invented word is the only path and
+    // scores 1 too, while the voices' real words scored anywhere from 0.003 to 0.98. A full
+    // band with drums still draws runs of three now and then; its words stay.
+    constexpr int kMinSpokenRun = 3;
+    constexpr qint64 kMaxSpokenWordMs = 800;
+    constexpr qint64 kMaxSpokenGapMs = 300;
+    int run = 0;
+    qint64 previousEnd = 0;
+    for (const WhisperWord &w : words) {
+        if (w.endMs - w.startMs > kMaxSpokenWordMs) {
+            run = 0;
+        } else {
+            run = run > 0 && w.startMs - previousEnd <= kMaxSpokenGapMs ? run + 1 : 1;
+            if (run >= kMinSpokenRun)
+                return true;
+        }
+        previousEnd = w.endMs;
+    }
+    return false;
+}
+
 QList<LyricLine> wordsToPhrases(const QList<WhisperWord> &words)
 {
     QList<LyricLine> lines;

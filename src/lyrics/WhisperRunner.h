@@ -36,6 +36,13 @@ QList<WhisperWord> parseWhisperWordLines(const QString &output);
 // Letters and digits only, lower-cased.
 QString normalizeWord(const QString &text);
 
+// Whether recognised words are someone speaking or singing: somewhere in them a run of three
+// words, each at most 0.8 s long and starting within 0.3 s of the end of the one before. An
+// instrumental comes back from a recogniser as a lone word now and then ("I'm" on a chord over
+// noise, "Ooh" on organ chords, "You" on a tone), each stretched over a held sound and seconds
+// apart; speech comes as quick runs of short words. Fewer than three words are never speech.
+bool heardSpeech(const QList<WhisperWord> &words);
+
 // Groups words into phrase lines of at most 10 words / about 52 characters, timed at each
 // phrase's first word.
 QList<LyricLine> wordsToPhrases(const QList<WhisperWord> &words);

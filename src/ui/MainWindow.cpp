@@ -7,7 +7,6 @@
 #include "library/widgets/LibraryBrowser.h"
 #include "library/widgets/LibraryFolderTree.h"
 #include "library/widgets/PlaylistFileActions.h"
-#include "lyrics/EmbeddedLyrics.h"
 #include "lyrics/LyricsLookup.h"
 #include "lyrics/widgets/LyricsCard.h"
 #include "platform/FileManager.h"
@@ -633,13 +632,7 @@ void MainWindow::restoreCurrentRow()
                 return;
             const QString file = localFileOf(identity(row));
             m_nowPlaying->artwork->setSource(file);
-            m_lyrics->setCurrentEntry(identity(row));
-            const LyricsData lyrics = loadLocalLyrics(file);
-            if (!lyrics.isEmpty()) {
-                m_lyrics->setLyrics(lyrics);
-                if (lyrics.synced)
-                    m_lyrics->renderLyrics(m_pendingResumeMs, true);
-            }
+            m_lyrics->restoreEntry(identity(row), file, m_pendingResumeMs);
         });
     }
 }

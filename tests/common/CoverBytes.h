@@ -1,15 +1,18 @@
 #pragma once
 
-// Builders for small hand-made tagged files: ID3v2 tags and frames, FLAC metadata blocks,
-// MP4 atoms and RIFF chunks. Each returns the raw bytes; tests write them to temporary files.
+// Builders for small hand-made tagged files: ID3v2 tags and frames (pictures and lyrics), FLAC
+// metadata blocks, MP4 atoms and RIFF chunks. Each returns the raw bytes; tests write them to
+// temporary files.
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QImageWriter>
+#include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 
 namespace CoverBytes {
@@ -218,11 +221,74 @@ inline QByteArray frame(int version, const QByteArray &id, const QByteArray &pay
     return id.left(4) + size + QByteArray(1, '\0') + QByteArray(1, char(formatFlags)) + payload;
 }
 
+// Text in an ID3 encoding: 0 Latin-1, 1 UTF-16 with a little-endian BOM, 2 UTF-16 big-endian
+// without one, 3 UTF-8; with its terminator when wanted.
+inline QByteArray enc(int encoding, const QString &s, bool terminated = false)
+{
+    QByteArray out;
+    switch (encoding) {
+    case 0:
+        out = s.toLatin1();
+        break;
+    case 1:
+        out = QByteArray("\xFF\xFE", 2);
+        for (QChar c : s)
+            out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        break;
+    case 2:
+        for (QChar c : s)
+            out.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        break;
+    default:
+        out = s.toUtf8();
+    }
+    if (terminated)
+        out.append(QByteArray((encoding == 1 || encoding == 2) ? 2 : 1, '\0'));
+    return out;
+}
+
+// A USLT payload (language "eng"): unsynchronised lyrics for the lyrics readers.
+inline QByteArray uslt(int encoding, const QString &text, const QString &descriptor = {})
+{
+    return char(encoding) + QByteArray("eng") + enc(encoding, descriptor, true)
+        + enc(encoding, text);
+}
+
+// One synchronised lyric of a SYLT frame: text and time (ms, or MPEG frames for format 1).
+struct SyltEntry
+{
+    QString text;
+    quint32 time;
+};
+
+// A SYLT payload (language "eng", content type lyrics, descriptor "desc").
+inline QByteArray sylt(int encoding, int format, const QList<SyltEntry> &entries)
+{
+    QByteArray p = char(encoding) + QByteArray("eng") + char(format) + char(1)
+        + enc(encoding, QStringLiteral("desc"), true);
+    for (const SyltEntry &e : entries)
+        p += enc(encoding, e.text, true) + be32(e.time);
+    return p;
+}
+
 // "ID3", version, revision 0, flags, sync-safe size, body.
 inline QByteArray tag(int version, const QByteArray &body, uchar flags = 0)
 {
     return QByteArray("ID3") + char(version) + '\0' + char(flags) + syncSafe(quint32(body.size()))
         + body;
+}
+
+// An ID3v2.4 tag that fills about `bytes` with one SYLT frame of entries `text`, `stepMs` apart
+// (0: all at one time): what a hostile file puts where the lyrics reader looks, 4 MiB.
+inline QByteArray syltFloodTag(const QString &text, quint32 stepMs, qsizetype bytes = 4194304)
+{
+    QByteArray payload = sylt(0, 2, {});
+    const QByteArray entryText = enc(0, text, true);
+    const qsizetype entries = std::max<qsizetype>(1, (bytes - 64) / (entryText.size() + 4));
+    payload.reserve(payload.size() + entries * (entryText.size() + 4));
+    for (qsizetype i = 0; i < entries; ++i)
+        payload += entryText + be32(quint32(i) * stepMs);
+    return tag(4, frame(4, "SYLT", payload));
 }
 
 // Something that looks like the start of an MPEG audio stream after a tag.

@@ -15,59 +15,17 @@ using Times = QList<qint64>;
 namespace {
 
 using CoverBytes::be32;
+using CoverBytes::enc;
 using CoverBytes::le32;
+using CoverBytes::sylt;
+using CoverBytes::SyltEntry;
 using CoverBytes::syncSafe;
 using CoverBytes::unsynchronise;
-
-// Text in an ID3 encoding; 1 writes a little-endian BOM, 2 big-endian without one.
-QByteArray enc(int encoding, const QString &s, bool terminated = false)
-{
-    QByteArray out;
-    switch (encoding) {
-    case 0:
-        out = s.toLatin1();
-        break;
-    case 1:
-        out = QByteArray("\xFF\xFE", 2);
-        for (QChar c : s)
-            out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-        break;
-    case 2:
-        for (QChar c : s)
-            out.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
-        break;
-    default:
-        out = s.toUtf8();
-    }
-    if (terminated)
-        out.append(QByteArray((encoding == 1 || encoding == 2) ? 2 : 1, '\0'));
-    return out;
-}
-
-QByteArray uslt(int encoding, const QString &text, const QString &descriptor = {})
-{
-    return char(encoding) + QByteArray("eng") + enc(encoding, descriptor, true)
-        + enc(encoding, text);
-}
+using CoverBytes::uslt;
 
 QByteArray txxx(int encoding, const QString &description, const QString &value)
 {
     return char(encoding) + enc(encoding, description, true) + enc(encoding, value);
-}
-
-struct SyltEntry
-{
-    QString text;
-    quint32 time;
-};
-
-QByteArray sylt(int encoding, int format, const QList<SyltEntry> &entries)
-{
-    QByteArray p = char(encoding) + QByteArray("eng") + char(format) + char(1)
-        + enc(encoding, QStringLiteral("desc"), true);
-    for (const SyltEntry &e : entries)
-        p += enc(encoding, e.text, true) + be32(e.time);
-    return p;
 }
 
 QByteArray frame(int version, const QByteArray &id, const QByteArray &payload, quint8 format = 0)
@@ -178,6 +136,8 @@ private Q_SLOTS:
     void files();
     void sideCars_data();
     void sideCars();
+    void ownTranscriptFile_data();
+    void ownTranscriptFile();
     void hostileId3_data();
     void hostileId3();
     void millionSyltEntries();
@@ -594,14 +554,42 @@ void TestEmbedded::sideCars_data()
                                            << "from txt"
                                            << "Local .txt file"
                                            << "from txt";
-    QTest::newRow("our auto-transcript skipped")
-        << "[by:Noctyr Player Auto-Transcript]\n[00:01.00]machine"
-        << "-" << embedded << "embedded words";
-    QTest::newRow("our whisper transcript is the user's now")
+    // The player's own transcripts show as what they are, by the source they were made by.
+    QTest::newRow("our transcript under its source")
+        << "[ti:Song]\n[by:Noctyr Player Whisper AI]\n[re:Auto-Transcript (Local Audio STT)]\n"
+           "[00:01.00]machine"
+        << "-"
+        << "Auto-Transcript (Local Audio STT)"
+        << "machine";
+    QTest::newRow("our transcript from before sources were kept")
         << "[by:Noctyr Player Whisper AI]\n[00:01.00]whisper"
         << "-"
-        << "Local .lrc file"
+        << "Auto-Transcript (Saved .lrc file)"
         << "whisper";
+    QTest::newRow("our older mark") << "[by:Noctyr Player Auto-Transcript]\n[00:01.00]machine"
+                                    << "-"
+                                    << "Auto-Transcript (Saved .lrc file)"
+                                    << "machine";
+    QTest::newRow("our transcript saved as .txt")
+        << "-"
+        << "[by:Noctyr Player]\n[re:Auto-Transcript (Acoustic Phrase Map)]\n[00:00.00]\u266A x"
+        << "Auto-Transcript (Acoustic Phrase Map)"
+        << "\u266A x";
+    QTest::newRow("a label past reason is not taken")
+        << "[by:Noctyr Player]\n[re:" + QString(200, QLatin1Char('x')) + "]\n[00:01.00]long"
+        << "-"
+        << "Auto-Transcript (Saved .lrc file)"
+        << "long";
+    QTest::newRow("our mark past the first 512 bytes: the user's")
+        << QString(600, QLatin1Char('\n')) + "[by:Noctyr Player Whisper AI]\n[00:01.00]late"
+        << "-"
+        << "Local .lrc file"
+        << "late";
+    QTest::newRow("a source line without our mark: the user's")
+        << "[re:Auto-Transcript (Local Audio STT)]\n[00:01.00]user"
+        << "-"
+        << "Local .lrc file"
+        << "user";
     QTest::newRow("mark in another case is not ours")
         << "[by:noctyr player auto-transcript]\n[00:01.00]user"
         << "-"
@@ -641,6 +629,74 @@ void TestEmbedded::sideCars()
     QCOMPARE(d.lines.first().text, firstText);
 
     QVERIFY(loadLocalLyrics(dir.path()).isEmpty());
+}
+
+void TestEmbedded::ownTranscriptFile_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("label");
+
+    const QList<LyricLine> lines { { 1500, QStringLiteral("One") },
+        { 4200, QStringLiteral("Two") } };
+    QTest::newRow("transcript with title and artist")
+        << buildLrc(lines, QStringLiteral("Song"), QStringLiteral("Band"))
+        << "Auto-Transcript (Local Audio STT)"
+        << "[ti:Song]\n[ar:Band]\n[by:Noctyr Player Whisper AI]\n"
+           "[re:Auto-Transcript (Local Audio STT)]\n[00:01.50] One\n[00:04.20] Two"
+        << "Auto-Transcript (Local Audio STT)";
+    QTest::newRow("online lyrics get our mark")
+        << "[00:01.50] One\n[00:04.20] Two"
+        << "Auto-Transcript (Synced LRC)"
+        << "[by:Noctyr Player]\n[re:Auto-Transcript (Synced LRC)]\n[00:01.50] One\n[00:04.20] Two"
+        << "Auto-Transcript (Synced LRC)";
+    // A title long enough to push buildLrc's mark past the bytes searched for it.
+    const QString longTitle(600, QLatin1Char('t'));
+    QTest::newRow("mark too late: ours added in front")
+        << buildLrc(lines, longTitle, QString()) << "Auto-Transcript (Acoustic Phrase Map)"
+        << "[by:Noctyr Player]\n[re:Auto-Transcript (Acoustic Phrase Map)]\n"
+            + buildLrc(lines, longTitle, QString())
+        << "Auto-Transcript (Acoustic Phrase Map)";
+    QTest::newRow("mark on the last line")
+        << "[00:01.50] One\n[00:04.20] Two\n[by:Noctyr Player Whisper AI]"
+        << "Auto-Transcript (Whisper AI Audio STT)"
+        << "[00:01.50] One\n[00:04.20] Two\n[by:Noctyr Player Whisper AI]\n"
+           "[re:Auto-Transcript (Whisper AI Audio STT)]"
+        << "Auto-Transcript (Whisper AI Audio STT)";
+    QTest::newRow("a label cannot break out of its line")
+        << buildLrc(lines, QString(), QString()) << "Odd ]label\n[00:09.00] injected"
+        << "[by:Noctyr Player Whisper AI]\n[re:Odd label [00:09.00 injected]\n"
+           "[00:01.50] One\n[00:04.20] Two"
+        << "Odd label [00:09.00 injected";
+}
+
+// What the card writes beside a track reads back under the transcript's own label, with the
+// same lines.
+void TestEmbedded::ownTranscriptFile()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, source);
+    QFETCH(QString, written);
+    QFETCH(QString, label);
+
+    const LyricsData transcript = parseLrc(text, source);
+    const QString fileText = ownTranscriptFileText(transcript);
+    QCOMPARE(fileText, written);
+    QVERIFY(isOwnTranscript(fileText.toUtf8()));
+
+    QTemporaryDir dir;
+    const QString media = dir.filePath(QStringLiteral("song.mp3"));
+    QVERIFY(writeFile(media, fixture("lyrics-plain.mp3")));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("song.lrc")), fileText.toUtf8()));
+    const LyricsData back = loadLocalLyrics(media);
+    QCOMPARE(back.source, label);
+    QVERIFY(back.synced);
+    QCOMPARE(back.lines.size(), transcript.lines.size());
+    for (qsizetype i = 0; i < back.lines.size(); ++i) {
+        QCOMPARE(back.lines[i].timeMs, transcript.lines[i].timeMs);
+        QCOMPARE(back.lines[i].text, transcript.lines[i].text);
+    }
 }
 
 void TestEmbedded::hostileId3_data()

@@ -1,8 +1,12 @@
 // The lyrics card: the highlight and the hero lyric driven by real playback through libVLC,
 // seeking, the track-start policy, transcripts (through the card's transcriber seam) and the
 // rule that protects a user's own .lrc, loading and saving.
+#include "CoverBytes.h"
+#include "EventLoopGaps.h"
+#include "lyrics/EmbeddedLyrics.h"
 #include "lyrics/widgets/LyricsCard.h"
 #include "lyrics/widgets/LyricsListLabel.h"
+#include "PeakMemory.h"
 #include "playback/LibVlcMediaBackend.h"
 #include "TestHelpers.h"
 #include "TestMedia.h"
@@ -91,6 +95,25 @@ struct SongDir
     }
 };
 
+// While a hostile tag is read on the pool (about 1.5 s) the window keeps turning at least this
+// often; measured: at most 5 ms between turns.
+constexpr qint64 kResponsiveGapMs = 100;
+// Showing what the read found, cut to 1000 lines or 16 KiB of plain text: measured 50 and
+// 85 ms. Before the cut, 700,000 lines held the window for over a minute.
+constexpr qint64 kShowLyricsGapMs = 400;
+
+// song.mp3 in its own folder, its ID3 tag flooded with SYLT entries (see syltFloodTag).
+struct HostileSong
+{
+    QTemporaryDir dir;
+    QString media = dir.filePath(QStringLiteral("song.mp3"));
+
+    explicit HostileSong(const QByteArray &tagBytes)
+    {
+        writeFile(media, tagBytes + readFile(fixturePath(QStringLiteral("lyrics-plain.mp3"))));
+    }
+};
+
 LyricsData transcript(const QString &text)
 {
     return parseLrc(QStringLiteral("[by:Noctyr Player Whisper AI]\n") + text,
@@ -117,6 +140,12 @@ private Q_SLOTS:
     void transcriptBesideTrack_data();
     void transcriptBesideTrack();
     void supersededTranscriptIgnored();
+    void ownTranscriptShowsAsItselfNextTime();
+    void hostileTagKeepsWindowResponsive_data();
+    void hostileTagKeepsWindowResponsive();
+    void staleReadNeverShows_data();
+    void staleReadNeverShows();
+    void quickTrackChangesReadOneTagAtATime();
     void loadAndSaveRoundTrip();
     void proposedSavePath_data();
     void proposedSavePath();
@@ -158,7 +187,7 @@ void TestLyricsCard::highlightFollowsPlayback()
     });
 
     stage.card->trackStarted(song.media);
-    QCOMPARE(stage.status()->text(), QStringLiteral("Local .lrc file \u00B7 7 synced lines"));
+    QTRY_COMPARE(stage.status()->text(), QStringLiteral("Local .lrc file \u00B7 7 synced lines"));
     QVERIFY(stage.button("saveLyricsButton")->isEnabled());
     QVERIFY(backend.open(QUrl::fromLocalFile(song.media)));
 
@@ -383,6 +412,7 @@ void TestLyricsCard::trackStartPolicy()
     stage.card->setDuration(8000);
     const QString entry = url ? QStringLiteral("https://127.0.0.1/stream.mp3") : song.media;
     stage.card->trackStarted(entry);
+    QTRY_VERIFY(!stage.card->isReadingLyrics());
     QCOMPARE(requests.size(), transcriptions);
     QCOMPARE(stage.card->isTranscribing(), transcriptions > 0);
     if (transcriptions) {
@@ -408,6 +438,10 @@ void TestLyricsCard::defaultTranscriberReportsFailure()
     Stage stage;
     stage.card->setAutoTranscriptLyrics(true);
     stage.card->trackStarted(song.media);
+    // The track start finds no lyrics and asks for a transcript, which fails; the button then
+    // asks again, at once, since the track is known to have no lyrics to time.
+    QTRY_COMPARE(stage.status()->text(), QStringLiteral("Could not auto-transcribe this source."));
+    stage.card->startAutoTranscript();
     QVERIFY(stage.card->isTranscribing());
     QVERIFY(stage.hero->text().contains(QStringLiteral("Generating lyrics transcript\u2026")));
     QCOMPARE(
@@ -459,6 +493,7 @@ void TestLyricsCard::transcriptBesideTrack()
             [done] { done(transcript(QStringLiteral("[00:01.00] machine words"))); });
     });
     stage.card->trackStarted(song.media);
+    QTRY_VERIFY(!stage.card->isReadingLyrics());
     stage.card->startAutoTranscript();
     QTRY_COMPARE(stage.status()->text(), QStringLiteral("Auto-Transcript: listening…"));
     QTRY_VERIFY(!stage.card->isTranscribing());
@@ -469,7 +504,8 @@ void TestLyricsCard::transcriptBesideTrack()
         QStringLiteral("Auto-Transcript (Synced LRC) \u00B7 1 synced lines"));
     const QByteArray now = readFile(song.lrc);
     if (replaced)
-        QCOMPARE(now, transcript(QStringLiteral("[00:01.00] machine words")).text.toUtf8());
+        QCOMPARE(now,
+            ownTranscriptFileText(transcript(QStringLiteral("[00:01.00] machine words"))).toUtf8());
     else
         QCOMPARE(now, existing);
 }
@@ -487,8 +523,9 @@ void TestLyricsCard::supersededTranscriptIgnored()
     });
     stage.card->setAutoTranscriptLyrics(true);
     stage.card->trackStarted(first.media);
+    QTRY_COMPARE(dones.size(), 1);
     stage.card->trackStarted(second.media);
-    QCOMPARE(dones.size(), 2);
+    QTRY_COMPARE(dones.size(), 2);
 
     statuses.first()(QStringLiteral("late news"));
     dones.first()(transcript(QStringLiteral("[00:01.00] for the first track")));
@@ -506,6 +543,203 @@ void TestLyricsCard::supersededTranscriptIgnored()
     stage.card->startAutoTranscript();
     stage.card->startAutoTranscript();
     QCOMPARE(dones.size(), 3);
+}
+
+// A transcript the player wrote beside a track comes back under its own source, not as the
+// user's file: the track start takes it as it is, and a new transcript replaces it.
+void TestLyricsCard::ownTranscriptShowsAsItselfNextTime()
+{
+    SongDir song(false);
+    QList<LyricsData> results {
+        // Online lyrics carry no mark of ours until they are written.
+        parseLrc(QStringLiteral("[00:01.00] found online\n[00:02.00] second line"),
+            QStringLiteral("Auto-Transcript (Synced LRC)")),
+        transcript(QStringLiteral("[00:01.00] heard locally")),
+    };
+    results[1].source = QStringLiteral("Auto-Transcript (Local Audio STT)");
+    int asked = 0;
+    auto transcriber = [&](const LyricsCard::TranscriptRequest &, auto, auto done) {
+        const LyricsData result = results.value(asked++);
+        QTimer::singleShot(0, [done, result] { done(result); });
+    };
+
+    {
+        Stage stage;
+        stage.card->setTranscriber(transcriber);
+        stage.card->setAutoTranscriptLyrics(true);
+        stage.card->trackStarted(song.media);
+        QTRY_VERIFY(QFile::exists(song.lrc));
+    }
+    for (int round = 0; round < 2; ++round) {
+        const LyricsData &expected = results[round];
+        Stage stage;
+        stage.card->setTranscriber(transcriber);
+        stage.card->setAutoTranscriptLyrics(true);
+        stage.card->trackStarted(song.media);
+        QTRY_COMPARE(stage.status()->text(),
+            QStringLiteral("%1 \u00B7 %2 synced lines")
+                .arg(expected.source)
+                .arg(expected.lines.size()));
+        QCOMPARE(stage.card->currentLyrics().lines.first().text, expected.lines.first().text);
+        // Synced lyrics of ours need no transcript at track start...
+        QVERIFY(!stage.card->isTranscribing());
+        // ...and the button makes one that takes the file's place.
+        if (round == 0) {
+            stage.card->startAutoTranscript();
+            QTRY_VERIFY(!stage.card->isTranscribing());
+        }
+    }
+    QCOMPARE(asked, 2);
+    QCOMPARE(QString::fromUtf8(readFile(song.lrc)), ownTranscriptFileText(results[1]));
+}
+
+void TestLyricsCard::hostileTagKeepsWindowResponsive_data()
+{
+    QTest::addColumn<QByteArray>("tagBytes");
+    QTest::addColumn<bool>("synced");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("lines");
+
+    // 699,040 entries of "a", 10 ms apart.
+    QTest::newRow("SYLT of 699,040 lines")
+        << CoverBytes::syltFloodTag(QStringLiteral("a"), 10) << true
+        << "Embedded MP3 lyrics (ID3v2) \u00B7 699040 synced lines \u00B7 showing the first 1000"
+        << 1000;
+    // All at one time: one line of 699,040 words.
+    QTest::newRow("SYLT stamps all alike")
+        << CoverBytes::syltFloodTag(QStringLiteral("a"), 0) << true
+        << "Embedded MP3 lyrics (ID3v2) \u00B7 1 synced lines" << 1;
+    QString plain;
+    // Just inside the 4 MiB the reader looks at.
+    while (plain.size() < 4 * 1024 * 1024 - 100)
+        plain += QStringLiteral("la la la, the raven sings\n");
+    QTest::newRow("USLT of 4 MiB")
+        << CoverBytes::tag(3, CoverBytes::frame(3, "USLT", CoverBytes::uslt(0, plain))) << false
+        << "Embedded MP3 lyrics (ID3v2) \u00B7 Unsynced text (click 'Auto Transcript' to sync "
+           "timestamps)"
+        << 1000;
+}
+
+// A tag made to be slow to read is read off the GUI thread, and what it holds is shown cut to
+// what the list can lay out quickly.
+void TestLyricsCard::hostileTagKeepsWindowResponsive()
+{
+    QFETCH(QByteArray, tagBytes);
+    QFETCH(bool, synced);
+    QFETCH(QString, status);
+    QFETCH(int, lines);
+    HostileSong song(tagBytes);
+    Stage stage;
+    QTest::qWait(50);
+
+    EventLoopGaps whileReading([&stage] { return stage.card->isReadingLyrics(); });
+    EventLoopGaps overall;
+    stage.card->trackStarted(song.media);
+    QVERIFY(stage.card->isReadingLyrics());
+    QTRY_VERIFY_WITH_TIMEOUT(!stage.card->isReadingLyrics(), 30000);
+    QTRY_COMPARE(stage.status()->text(), status);
+    QTest::qWait(50);
+    QVERIFY2(whileReading.longestMs() < kResponsiveGapMs,
+        qPrintable(QString::number(whileReading.longestMs())));
+    QVERIFY2(
+        overall.longestMs() < kShowLyricsGapMs, qPrintable(QString::number(overall.longestMs())));
+    qInfo("longest turn while reading %lld ms, with showing %lld ms", whileReading.longestMs(),
+        overall.longestMs());
+
+    const LyricsData shown = stage.card->currentLyrics();
+    QCOMPARE(shown.synced, synced);
+    QCOMPARE(shown.lines.size(), qsizetype(lines));
+    for (const LyricLine &line : shown.lines)
+        QVERIFY(line.text.size() <= LyricsCard::kMaxShownLineChars + 1);
+    if (!synced)
+        QVERIFY(stage.list()->text().size() <= LyricsCard::kMaxShownPlainChars + 2);
+    // Nothing is lost: the whole text stays for saving.
+    QVERIFY(shown.text.size() > 1000000);
+}
+
+void TestLyricsCard::staleReadNeverShows_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("next track with lyrics beside it") << "song"
+                                                      << "Local .lrc file \u00B7 7 synced lines";
+    QTest::newRow("next track without lyrics")
+        << "bare"
+        << "No local or embedded lyrics found \u00B7 Click 'Auto Transcript' to generate";
+    QTest::newRow("next entry a stream")
+        << "stream"
+        << "No local or embedded lyrics found \u00B7 Click 'Auto Transcript' to generate";
+    QTest::newRow("lyrics loaded meanwhile") << "load"
+                                             << "Loaded song.lrc \u00B7 7 synced lines";
+    QTest::newRow("entry forgotten meanwhile")
+        << "forget"
+        << "No local or embedded lyrics found \u00B7 Click 'Auto Transcript' to generate";
+}
+
+// A read that a fast track change (or lyrics set meanwhile) overtakes is dropped: the old
+// track's lyrics never show, not even for a moment.
+void TestLyricsCard::staleReadNeverShows()
+{
+    QFETCH(QString, then);
+    QFETCH(QString, status);
+    HostileSong hostile(CoverBytes::syltFloodTag(QStringLiteral("old track"), 10));
+    SongDir song(true);
+    SongDir bare(false);
+    Stage stage;
+    bool oldShown = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+        const LyricsData d = stage.card->currentLyrics();
+        oldShown = oldShown || (!d.lines.isEmpty() && d.lines.first().text == "old track")
+            || stage.status()->text().startsWith(QLatin1String("Embedded"));
+    });
+    watch.start();
+
+    stage.card->trackStarted(hostile.media);
+    QTest::qWait(20);
+    QVERIFY(stage.card->isReadingLyrics());
+    if (then == QLatin1String("song"))
+        stage.card->trackStarted(song.media);
+    else if (then == QLatin1String("bare"))
+        stage.card->trackStarted(bare.media);
+    else if (then == QLatin1String("stream"))
+        stage.card->trackStarted(QStringLiteral("http://127.0.0.1:9/stream.mp3"));
+    else if (then == QLatin1String("load"))
+        QVERIFY(stage.card->loadLyricsFrom(song.lrc));
+    else
+        stage.card->setCurrentEntry(QString());
+
+    // The hostile read runs to its end; its result arrives and is dropped.
+    QTRY_VERIFY_WITH_TIMEOUT(!stage.card->hasReadsRunning(), 30000);
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(stage.status()->text(), status);
+    QVERIFY(!stage.card->isReadingLyrics());
+    QVERIFY(!oldShown);
+}
+
+// Skipping through hostile tracks decodes one tag at a time: a read not yet begun is dropped
+// when the next track starts, instead of ten reads of 150 MB running at once (1.3 GB).
+void TestLyricsCard::quickTrackChangesReadOneTagAtATime()
+{
+    HostileSong hostile(CoverBytes::syltFloodTag(QStringLiteral("a"), 10));
+    Stage stage;
+    const qint64 one = PeakMemory::peakRiseKiB([&] {
+        stage.card->trackStarted(hostile.media);
+        QTRY_VERIFY_WITH_TIMEOUT(!stage.card->isReadingLyrics(), 30000);
+    });
+    const qint64 ten = PeakMemory::peakRiseKiB([&] {
+        for (int i = 0; i < 10; ++i) {
+            stage.card->trackStarted(hostile.media);
+            QTest::qWait(30);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!stage.card->isReadingLyrics(), 30000);
+    });
+    qInfo("peak memory: one track start %lld KiB, ten in a row %lld KiB", one, ten);
+    QVERIFY2(ten < 2 * one, qPrintable(QStringLiteral("%1 KiB").arg(ten)));
+    QCOMPARE(stage.status()->text(),
+        QStringLiteral("Embedded MP3 lyrics (ID3v2) \u00B7 699040 synced lines \u00B7 showing the "
+                       "first 1000"));
 }
 
 void TestLyricsCard::loadAndSaveRoundTrip()

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void parse();
     void phrases_data();
     void phrases();
+    void speech_data();
+    void speech();
 };
 
 void TestWhisperParse::normalize_data()
@@ -189,6 +191,51 @@ void TestWhisperParse::phrases()
     QFETCH(QList<WhisperWord>, words);
     QFETCH(QList<LyricLine>, lines);
     QCOMPARE(describe(wordsToPhrases(words)), describe(lines));
+}
+
+void TestWhisperParse::speech_data()
+{
+    QTest::addColumn<QList<WhisperWord>>("words");
+    QTest::addColumn<bool>("speech");
+    // What the recogniser made of generated instrumentals: words stretched over held sounds,
+    // seconds apart.
+    QTest::newRow("no words") << QList<WhisperWord> {} << false;
+    QTest::newRow("a lone word on a chord over noise")
+        << QList<WhisperWord> { w("I'm", 20, 910, 1) } << false;
+    QTest::newRow("a word at each new chord") << QList<WhisperWord> { w("the", 30, 820, 1),
+        w("the", 4030, 4970, 2), w("the", 8030, 8890, 3) }
+                                              << false;
+    QTest::newRow("a sweep heard as long words in a row") << QList<WhisperWord> {
+        w("oh", 13950, 14640, 1), w("ah", 14650, 16850, 1), w("old", 16860, 18450, 1)
+    } << false;
+    QTest::newRow("short words seconds apart") << QList<WhisperWord> { w("so", 8000, 8300, 1),
+        w("so", 12000, 12400, 2), w("he", 16000, 16500, 3), w("so", 20000, 20300, 4) }
+                                               << false;
+    QTest::newRow("two quick words are still a handful")
+        << QList<WhisperWord> { w("Hello", 1000, 1300, 1), w("there", 1300, 1700, 1) } << false;
+    // Speech: quick runs of short words.
+    QTest::newRow("three quick words") << run({ "The", "raven", "sat" }) << true;
+    QTest::newRow("speech after an invented word") << QList<WhisperWord> { w("more", 0, 2180, 1) }
+            + run({ "had", "the", "world", "airplane" }, 2200)
+                                                   << true;
+    QTest::newRow("a pause of 300 ms keeps the run") << QList<WhisperWord> { w("a", 0, 300, 1),
+        w("b", 600, 900, 1), w("c", 1200, 1500, 1) } << true;
+    QTest::newRow("a pause of 301 ms breaks it")
+        << QList<WhisperWord> { w("a", 0, 300, 1), w("b", 601, 900, 1), w("c", 1201, 1500, 1) }
+        << false;
+    QTest::newRow("words of 800 ms count")
+        << QList<WhisperWord> { w("a", 0, 800, 1), w("b", 800, 1600, 1), w("c", 1600, 2400, 1) }
+        << true;
+    QTest::newRow("a word of 801 ms breaks the run") << QList<WhisperWord> { w("a", 0, 300, 1),
+        w("b", 300, 1101, 1), w("c", 1101, 1400, 1), w("d", 1400, 1700, 1) }
+                                                     << false;
+}
+
+void TestWhisperParse::speech()
+{
+    QFETCH(QList<WhisperWord>, words);
+    QFETCH(bool, speech);
+    QCOMPARE(heardSpeech(words), speech);
 }
 
 QTEST_GUILESS_MAIN(TestWhisperParse)

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void misbehaving_data();
     void misbehaving();
     void whisperWordsWinForKnownLyrics();
+    void inventedWordsAreNoTranscript_data();
+    void inventedWordsAreNoTranscript();
     void noModelNoRun();
     void programOnPathModelInDataFolder();
 
@@ -230,6 +232,37 @@ void TestWhisperRunner::whisperWordsWinForKnownLyrics()
         QCOMPARE(got[i].text, truth[i].text);
         QCOMPARE(got[i].timeMs / 10, truth[i].timeMs / 10);
     }
+}
+
+void TestWhisperRunner::inventedWordsAreNoTranscript_data()
+{
+    QTest::addColumn<QString>("track");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("You on a test tone's video") << "speechless-tone-video.mp4"
+                                                << "[00:00:00.000 --> 00:00:02.400]   You\n";
+    QTest::newRow("Thank you on chords")
+        << "speechless-chords.flac"
+        << "[00:00:00.000 --> 00:00:00.900]   Thank\n[00:00:00.900 --> 00:00:04.000]   you.\n";
+}
+
+// Whisper's famous words over music are no transcript: the local recogniser hears no speech
+// either, and the phrase map stands.
+void TestWhisperRunner::inventedWordsAreNoTranscript()
+{
+    QFETCH(QString, track);
+    QFETCH(QString, words);
+    PlayerCopy player;
+    QVERIFY(prepare(player, QStringLiteral("cat <<'END'\n") + words + QStringLiteral("END")));
+    const QString out = player.tempPath(QStringLiteral("out.lrc"));
+    const auto r = player.run({ QStringLiteral("--transcribe-test"), fixturePath(track), out,
+                                  QStringLiteral("--pure-stt") },
+        60000);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.standardOutput, QStringLiteral("Auto-Transcript (Acoustic Phrase Map)"));
+    QVERIFY(!argsOf(player.binDir() + QStringLiteral("/whisper")).isEmpty());
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("You"));
 }
 
 void TestWhisperRunner::noModelNoRun()

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -26,12 +28,9 @@ namespace {
 constexpr qint64 kHighlightLeadMs = 120;
 // The current line is kept this far (as a share of the view height) below the top of the view.
 constexpr double kScrollAnchor = 0.38;
-// Only the start of a .lrc is read to recognise one the player wrote itself.
-constexpr qint64 kOwnMarkProbeBytes = 512;
 constexpr int kIndexBeforeFirst = -1;
 constexpr int kIndexNewLyrics = -2;
 
-const QString kOwnTranscriptMark = QStringLiteral("[by:Noctyr Player");
 const QString kLyricsFilter = QStringLiteral("Lyrics (*.lrc *.txt)");
 const QString kNoLyricsText
     = QStringLiteral("No local or embedded lyrics found.\nClick 'Auto Transcript' "
@@ -90,6 +89,41 @@ void setLabelStyle(QLabel *label, const QString &style)
 {
     if (label->styleSheet() != style)
         label->setStyleSheet(style);
+}
+
+// The first kMaxShownLines lines, each cut at kMaxShownLineChars.
+QList<LyricLine> shownLines(const QList<LyricLine> &lines)
+{
+    QList<LyricLine> shown = lines.first(std::min(lines.size(), LyricsCard::kMaxShownLines));
+    for (LyricLine &line : shown) {
+        if (line.text.size() > LyricsCard::kMaxShownLineChars)
+            line.text = line.text.first(LyricsCard::kMaxShownLineChars) + QChar(0x2026);
+    }
+    return shown;
+}
+
+QString shownPlainText(const QString &text)
+{
+    if (text.size() <= LyricsCard::kMaxShownPlainChars)
+        return text;
+    return text.first(LyricsCard::kMaxShownPlainChars) + QStringLiteral("\n\u2026");
+}
+
+// Runs `read` on `pool` and hands its result to `done` on the GUI thread (an empty record when
+// the read was cancelled before it ran); nothing happens when `context` is gone by then.
+QFuture<LyricsData> readOffThread(QObject *context, QThreadPool *pool,
+    std::function<LyricsData()> read, std::function<void(const LyricsData &)> done)
+{
+    auto *watcher = new QFutureWatcher<LyricsData>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done] {
+        const LyricsData result
+            = watcher->future().resultCount() > 0 ? watcher->result() : LyricsData();
+        watcher->deleteLater();
+        done(result);
+    });
+    const QFuture<LyricsData> future = QtConcurrent::run(pool, std::move(read));
+    watcher->setFuture(future);
+    return future;
 }
 
 QString besideTrack(const QString &mediaPath, const QString &extension)
@@ -156,6 +190,8 @@ LyricsCard::LyricsCard(QWidget *parent)
     layout->setSpacing(6);
     layout->addLayout(buttons);
     layout->addWidget(lyricsScroll, 1);
+
+    readThreads.setMaxThreadCount(1);
 
     connect(autoTranscriptButton, &QPushButton::clicked, this, &LyricsCard::startAutoTranscript);
     connect(loadLyricsButton, &QPushButton::clicked, this, &LyricsCard::loadLyricsFile);
@@ -238,12 +274,27 @@ void LyricsCard::setDuration(qint64 ms)
 
 void LyricsCard::setCurrentEntry(const QString &pathOrUrl)
 {
+    if (pathOrUrl == currentEntry)
+        return;
     currentEntry = pathOrUrl;
+    knownEmbeddedText.reset();
+    // Lyrics still being read are another entry's now.
+    if (readingLyrics)
+        showLyrics(LyricsData());
+    dropPendingRead();
+}
+
+void LyricsCard::dropPendingRead()
+{
+    ++readGeneration;
+    readingLyrics = false;
+    pendingRead.cancel();
 }
 
 void LyricsCard::trackStarted(const QString &pathOrUrl)
 {
     currentEntry = pathOrUrl;
+    knownEmbeddedText.reset();
     positionMs = 0;
     ++transcriptGeneration;
     transcribing = false;
@@ -256,17 +307,70 @@ void LyricsCard::trackStarted(const QString &pathOrUrl)
             startAutoTranscript();
         return;
     }
-    const LyricsData local = loadLocalLyrics(pathOrUrl);
+    showLookingForLyrics();
+    readInBackground([pathOrUrl] { return loadLocalLyrics(pathOrUrl); },
+        [this](const LyricsData &local) { applyTrackStartLyrics(local); });
+}
+
+void LyricsCard::applyTrackStartLyrics(const LyricsData &local)
+{
     if (local.isEmpty()) {
-        setLyrics(LyricsData());
+        // Nothing beside the track means nothing in its tags either: no second read.
+        knownEmbeddedText = QString();
+        showLyrics(LyricsData());
         if (autoTranscriptLyrics)
             startAutoTranscript();
         return;
     }
-    setLyrics(local);
+    showLyrics(local);
     // Plain lyrics get timed automatically.
     if (!local.synced && autoTranscriptLyrics)
         startAutoTranscript();
+}
+
+void LyricsCard::restoreEntry(const QString &pathOrUrl, const QString &localFile, qint64 position)
+{
+    currentEntry = pathOrUrl;
+    knownEmbeddedText.reset();
+    positionMs = position;
+    showLookingForLyrics();
+    readInBackground([localFile] { return loadLocalLyrics(localFile); },
+        [this](const LyricsData &local) {
+            if (local.isEmpty())
+                knownEmbeddedText = QString();
+            showLyrics(local);
+        });
+}
+
+void LyricsCard::showLookingForLyrics()
+{
+    ++readGeneration;
+    lyricsSource.clear();
+    lyricsText.clear();
+    lyricLines.clear();
+    lyricsSynced = false;
+    totalLines = 0;
+    currentLyricIndex = kIndexNewLyrics;
+    rebuildLineBlocks();
+    saveLyricsButton->setEnabled(false);
+    setStatus(QStringLiteral("Looking for local or embedded lyrics\u2026"));
+    setLyricsPlain(QString());
+    updateHeroLyric();
+}
+
+void LyricsCard::readInBackground(std::function<LyricsData()> read, ReadDone done)
+{
+    const int generation = readGeneration;
+    readingLyrics = true;
+    // A read that has not begun is of no use any more: it ends at once when its turn comes.
+    pendingRead.cancel();
+    pendingRead = readOffThread(
+        this, &readThreads, std::move(read), [this, generation, done](const LyricsData &result) {
+            if (generation != readGeneration)
+                return;
+            readingLyrics = false;
+            done(result);
+        });
 }
 
 void LyricsCard::setPosition(qint64 ms)
@@ -278,9 +382,16 @@ void LyricsCard::setPosition(qint64 ms)
 
 void LyricsCard::setLyrics(const LyricsData &lyrics)
 {
+    dropPendingRead();
+    showLyrics(lyrics);
+}
+
+void LyricsCard::showLyrics(const LyricsData &lyrics)
+{
     lyricsSource = lyrics.source;
     lyricsText = lyrics.text;
-    lyricLines = lyrics.lines;
+    lyricLines = shownLines(lyrics.lines);
+    totalLines = lyrics.lines.size();
     lyricsSynced = lyrics.synced;
     currentLyricIndex = kIndexNewLyrics;
     rebuildLineBlocks();
@@ -293,15 +404,17 @@ void LyricsCard::setLyrics(const LyricsData &lyrics)
     } else {
         saveLyricsButton->setEnabled(true);
         if (lyricsSynced && !lyricLines.isEmpty()) {
-            setStatus(QStringLiteral("%1 \u00B7 %2 synced lines")
-                          .arg(lyricsSource)
-                          .arg(lyricLines.size()));
+            QString status
+                = QStringLiteral("%1 \u00B7 %2 synced lines").arg(lyricsSource).arg(totalLines);
+            if (totalLines > lyricLines.size())
+                status += QStringLiteral(" \u00B7 showing the first %1").arg(lyricLines.size());
+            setStatus(status);
             renderLyrics(positionMs, true);
             return;
         }
         setStatus(lyricsSource
             + QStringLiteral(" \u00B7 Unsynced text (click 'Auto Transcript' to sync timestamps)"));
-        setLyricsPlain(lyricsText);
+        setLyricsPlain(shownPlainText(lyricsText));
         lyricsScroll->verticalScrollBar()->setValue(0);
     }
     updateHeroLyric();
@@ -445,13 +558,11 @@ void LyricsCard::startAutoTranscript()
     request.title = nowPlayingTitle;
     request.artist = nowPlayingArtist;
     request.durationMs = std::max<qint64>(0, durationMs);
-    if (!lyricsOnShowEmpty() && !lyricsSynced) {
+    const bool plainOnShow = !lyricsOnShowEmpty() && !lyricsSynced;
+    if (plainOnShow)
         request.knownLyrics = lyricsText;
-    } else if (QFileInfo(currentEntry).isFile()) {
-        const LyricsData embedded = readEmbeddedLyrics(currentEntry);
-        if (!embedded.text.isEmpty() && !embedded.synced)
-            request.knownLyrics = embedded.text;
-    }
+    else if (knownEmbeddedText)
+        request.knownLyrics = *knownEmbeddedText;
 
     transcribing = true;
     const int generation = ++transcriptGeneration;
@@ -462,6 +573,29 @@ void LyricsCard::startAutoTranscript()
         setLyricsPlain(QStringLiteral("Generating automatic timestamped transcript\u2026"));
     updateHeroLyric();
 
+    if (plainOnShow || knownEmbeddedText || !QFileInfo(currentEntry).isFile()) {
+        requestTranscript(request, generation);
+        return;
+    }
+    // Untimed lyrics in the tags are timed rather than transcribed; they are read off the GUI
+    // thread like those of a starting track.
+    const QString path = request.path;
+    readOffThread(
+        this, &readThreads, [path] { return readEmbeddedLyrics(path); },
+        [this, request, generation](const LyricsData &embedded) {
+            if (generation != transcriptGeneration)
+                return;
+            TranscriptRequest withLyrics = request;
+            if (!embedded.text.isEmpty() && !embedded.synced)
+                withLyrics.knownLyrics = embedded.text;
+            if (request.path == currentEntry)
+                knownEmbeddedText = withLyrics.knownLyrics;
+            requestTranscript(withLyrics, generation);
+        });
+}
+
+void LyricsCard::requestTranscript(const TranscriptRequest &request, int generation)
+{
     const QPointer<LyricsCard> self(this);
     const QString path = request.path;
     transcriber(
@@ -493,25 +627,26 @@ void LyricsCard::finishTranscript(int generation, const QString &path, const Lyr
     }
     setLyrics(result);
     if (isLocalEntry() && QFileInfo(path).isFile())
-        writeTranscriptBeside(path, result.text);
+        writeTranscriptBeside(path, result);
 }
 
 // A .lrc beside the track is replaced only when the player wrote it: the user's own files are
-// never overwritten by a transcript.
-void LyricsCard::writeTranscriptBeside(const QString &mediaPath, const QString &text)
+// never overwritten by a transcript. What is written carries the player's mark and the
+// transcript's source, so that it shows as this transcript again next time.
+void LyricsCard::writeTranscriptBeside(const QString &mediaPath, const LyricsData &transcript)
 {
     const QString target = besideTrack(mediaPath, QStringLiteral(".lrc"));
     if (QFileInfo::exists(target)) {
         QFile existing(target);
         if (!existing.open(QIODevice::ReadOnly))
             return;
-        if (!QString::fromUtf8(existing.read(kOwnMarkProbeBytes)).contains(kOwnTranscriptMark))
+        if (!isOwnTranscript(existing.read(kOwnTranscriptProbeBytes)))
             return;
     }
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return;
-    out.write(text.toUtf8());
+    out.write(ownTranscriptFileText(transcript).toUtf8());
     out.commit();
 }
 

@@ -2,11 +2,14 @@
 
 #include "lyrics/LyricsData.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QStringList>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class LyricsListLabel;
 class QLabel;
@@ -28,6 +31,7 @@ class QScrollArea;
 // Now-playing flow:
 //   card->setNowPlaying(title, artist);           // whenever the now-playing labels change
 //   card->trackStarted(pathOrUrl);                // right after a playlist entry was opened
+//   card->restoreEntry(entry, file, positionMs);  // or for the resumable entry at start-up
 //   card->setDuration(status.lengthMs);           // from the status snapshots
 //   card->setPosition(status.positionMs);         // every snapshot, and with the seek target
 //                                                 // right after a seek
@@ -74,11 +78,22 @@ public:
     void setCurrentEntry(const QString &pathOrUrl);
     // A playlist entry was just opened: forget any running transcription and choose lyrics
     // (side-car or embedded ones for local files; an auto-transcript when there are none, or
-    // to time plain lyrics, if autoTranscriptLyrics is on). Resets the position to 0.
+    // to time plain lyrics, if autoTranscriptLyrics is on). Resets the position to 0. The old
+    // entry's lyrics go at once; files are read on the thread pool (a hostile tag may take a
+    // second to decode), and a read overtaken by a newer entry or by lyrics set meanwhile is
+    // dropped.
     void trackStarted(const QString &pathOrUrl);
+    // The entry the session resumes, shown before anything plays: its side-car or embedded
+    // lyrics (read from `localFile` on the thread pool, as above) at `positionMs`. Nothing is
+    // transcribed.
+    void restoreEntry(const QString &pathOrUrl, const QString &localFile, qint64 positionMs);
     // The playback position; moves the highlight when the lyrics on show are synced.
     void setPosition(qint64 ms);
 
+    // Shows `lyrics` (and drops a read still running for the entry). At most kMaxShownLines
+    // lines and kMaxShownPlainChars of plain text are shown, each line cut at
+    // kMaxShownLineChars: past that the list would take seconds to lay out. The whole text
+    // stays for saving.
     void setLyrics(const LyricsData &lyrics);
     // Highlights the line current at positionMs (120 ms ahead of the sound) and scrolls to it;
     // does nothing unless the line changed or `force` is set.
@@ -94,12 +109,30 @@ public:
     LyricsData currentLyrics() const;
     int highlightedIndex() const { return currentLyricIndex; }
     bool isTranscribing() const { return transcribing; }
+    // The lyrics on show wait for a read.
+    bool isReadingLyrics() const { return readingLyrics; }
+    // Some read, of the entry on show or of one that was overtaken, still runs.
+    bool hasReadsRunning() const { return readThreads.activeThreadCount() > 0; }
+
+    static constexpr qsizetype kMaxShownLines = 1000;
+    static constexpr qsizetype kMaxShownLineChars = 300;
+    // A label lays out plain text at about 5 ms per KiB; lyrics rarely pass 5 KiB.
+    static constexpr qsizetype kMaxShownPlainChars = 16384;
 
 private:
+    using ReadDone = std::function<void(const LyricsData &lyrics)>;
+    // Runs `read` on the thread pool; `done` gets its result on the GUI thread unless a newer
+    // entry, lyrics set meanwhile, or the card's end came first.
+    void readInBackground(std::function<LyricsData()> read, ReadDone done);
+    void dropPendingRead();
+    void showLookingForLyrics();
+    void showLyrics(const LyricsData &lyrics);
+    void applyTrackStartLyrics(const LyricsData &local);
+    void requestTranscript(const TranscriptRequest &request, int generation);
     bool isLocalEntry() const;
     bool lyricsOnShowEmpty() const;
     void finishTranscript(int generation, const QString &path, const LyricsData &result);
-    void writeTranscriptBeside(const QString &mediaPath, const QString &text);
+    void writeTranscriptBeside(const QString &mediaPath, const LyricsData &transcript);
     void rebuildLineBlocks();
     QString currentBlock(int index) const;
     void scrollToLine(int index);
@@ -121,6 +154,19 @@ private:
     int currentLyricIndex = -1;
     bool transcribing = false;
     int transcriptGeneration = 0;
+    // Counts entry changes and lyrics set by hand or by a transcript: a background read that
+    // started under an older value is stale.
+    int readGeneration = 0;
+    bool readingLyrics = false;
+    // Lyrics are read one file at a time: decoding a hostile tag takes about 150 MB for a
+    // moment, and a quick run of track changes decoded as many at once (1.3 GB for ten).
+    QThreadPool readThreads;
+    QFuture<LyricsData> pendingRead;
+    // The current entry's embedded lyrics text once a read has shown there is none (empty),
+    // or nothing while it is unknown.
+    std::optional<QString> knownEmbeddedText;
+    // Lines on show before the cut, for the status line.
+    qsizetype totalLines = 0;
 
     // The list's HTML blocks for lines before and after the current one; only the current
     // line's block is made on each change, and the list re-lays out only the blocks that
