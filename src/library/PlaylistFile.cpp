@@ -1,9 +1,10 @@
 #include "library/PlaylistFile.h"
 
+#include "base/SaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <QStringTokenizer>
@@ -329,9 +330,6 @@ QByteArray extinfLine(const QString &title)
 bool writePlaylistFile(
     const QString &path, const QList<PlaylistFileContents::Entry> &entries, QStringList *skipped)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray out("#EXTM3U\n");
     for (const PlaylistFileContents::Entry &entry : entries) {
         if (entry.location.isEmpty())
@@ -347,9 +345,5 @@ bool writePlaylistFile(
         out += locationLine(entry.location);
         out += '\n';
     }
-    if (file.write(out) != out.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return saveFileWhole(path, out);
 }

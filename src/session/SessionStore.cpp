@@ -1,5 +1,7 @@
 #include "session/SessionStore.h"
 
+#include "base/SaveFile.h"
+
 #include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,17 +31,6 @@ const QString kUnsavedSuffix = QStringLiteral(".unsaved");
 // A file on disk that holds no session and could not be set aside is treated like one of a
 // newer schema: it is never replaced, so that nothing of it is lost.
 constexpr int kKeepFileSchema = std::numeric_limits<int>::max();
-
-// Qt 6.4's QSaveFile::commit ignores a failure to flush its write buffer (16 KiB) and puts the
-// truncated file in place of the old one, as if a full disk were a success. Unbuffered, each
-// write reaches the file at once and a failed one is seen.
-constexpr QIODevice::OpenMode kSaveMode = QIODevice::WriteOnly | QIODevice::Unbuffered;
-
-bool writeWhole(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    return file.open(kSaveMode) && file.write(bytes) == bytes.size() && file.commit();
-}
 
 QString backupPath(const QString &path, int number)
 {
@@ -71,12 +62,12 @@ QString keepCorruptCopy(const QString &path, const QByteArray &bytes)
         }
     }
     if (!freeName.isEmpty())
-        return writeWhole(freeName, bytes) ? freeName : QString();
+        return saveFileWhole(freeName, bytes) ? freeName : QString();
 
     // Every name is taken: the first backup stays, the numbered ones move down by one and the
     // oldest of them goes. The new copy is complete before anything moves.
     const QString incoming = path + kBackupSuffix + QStringLiteral(".new");
-    if (!writeWhole(incoming, bytes))
+    if (!saveFileWhole(incoming, bytes))
         return {};
     QFile::remove(backupPath(path, 2));
     for (int number = 3; number <= kCorruptBackups; ++number)
@@ -427,7 +418,7 @@ bool writeSession(const QJsonObject &session, const QString &path, const MemberT
         return false;
 
     QSaveFile file(path);
-    if (!file.open(kSaveMode))
+    if (!file.open(kSaveFileMode))
         return false;
     for (const QByteArray &piece : sessionJsonPieces(session, path, made)) {
         if (file.write(piece) != piece.size()) {
@@ -450,7 +441,7 @@ bool recordUnsavedExit(const QString &path)
 {
     const QByteArray line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1()
         + " the session could not be saved\n";
-    return writeWhole(path + kUnsavedSuffix, line);
+    return saveFileWhole(path + kUnsavedSuffix, line);
 }
 
 bool takeUnsavedExit(const QString &path)

@@ -1,5 +1,7 @@
 #include "TestHelpers.h"
 
+#include <csignal>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -36,4 +38,19 @@ QStringList columnTexts(const QTreeWidget *tree, int column)
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         out.append(tree->topLevelItem(i)->text(column));
     return out;
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes)
+{
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
 }

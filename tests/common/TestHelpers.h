@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include <sys/resource.h>
+
 class QTreeWidget;
 
 // Small helpers many tests share.
@@ -22,3 +24,19 @@ QByteArray readFile(const QString &path);
 
 // The texts of one column of every top-level row of `tree`, in row order.
 QStringList columnTexts(const QTreeWidget *tree, int column);
+
+// Makes every write past `bytes` fail while it lives, the way a full disk or a process killed
+// half-way through a save would; binds root too, unlike a read-only folder. The limit's signal
+// is ignored, so a write past it reports the error instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};

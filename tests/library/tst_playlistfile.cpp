@@ -25,9 +25,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using Entry = PlaylistFileContents::Entry;
@@ -578,6 +576,8 @@ void TestPlaylistFile::failedSaveLeavesTheOldFile_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("write fails part-way (file size limit)") << "limit";
+    // Smaller than the save file's write buffer: the failure shows only at the commit.
+    QTest::newRow("small list, disk full") << "limit-small";
     QTest::newRow("target is a folder") << "folder";
     QTest::newRow("folder does not exist") << "nofolder";
 }
@@ -595,29 +595,23 @@ void TestPlaylistFile::failedSaveLeavesTheOldFile()
     else
         QVERIFY(writeFile(path, old));
 
+    const bool limited = how.startsWith(QLatin1String("limit"));
+    const bool small = how == QLatin1String("limit-small");
     QStringList locations;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < (small ? 50 : 20000); ++i)
         locations << QStringLiteral("/new/entry-%1-with-a-long-enough-name.mp3").arg(i);
     const QList<Entry> entries = entriesOf(locations);
 
     bool saved = true;
-    if (how == QLatin1String("limit")) {
-        // A disk that fills up mid-write, made with the file size limit (which binds root
-        // too). The limit's signal is ignored so the write reports the error instead.
-        rlimit previous {};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = previous;
-        small.rlim_cur = 64 * 1024;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    if (limited) {
+        // A disk that fills up mid-write.
+        const FileSizeLimit limit(small ? 1024 : 64 * 1024);
         saved = writePlaylistFile(path, entries);
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, oldHandler);
     } else {
         saved = writePlaylistFile(path, entries);
     }
     QVERIFY(!saved);
-    if (how == QLatin1String("limit"))
+    if (limited)
         QCOMPARE(readFile(path), old);
     else if (how == QLatin1String("folder"))
         QVERIFY(QFileInfo(path).isDir());
@@ -625,7 +619,7 @@ void TestPlaylistFile::failedSaveLeavesTheOldFile()
         QVERIFY(!QFileInfo::exists(path));
     // No temporary file is left behind either.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-        how == QLatin1String("limit") ? QStringList { "list.m3u8" } : QStringList());
+        limited ? QStringList { "list.m3u8" } : QStringList());
 }
 
 // The menu entries' flow without their file dialogs: entries and titles handed on, empty and

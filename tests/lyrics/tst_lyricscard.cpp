@@ -776,6 +776,16 @@ void TestLyricsCard::loadAndSaveRoundTrip()
             "Save lyrics / transcript", song.dir.filePath(QStringLiteral("song.lrc")),
             "Lyrics (*.lrc *.txt)" }));
 
+    // A full disk: the old file stays as it was and nothing claims it was saved.
+    const QByteArray saved = readFile(savePath);
+    stage.status()->setText(QString());
+    {
+        const FileSizeLimit limit(64);
+        QVERIFY(!stage.card->saveLyricsTo(savePath));
+    }
+    QCOMPARE(readFile(savePath), saved);
+    QVERIFY(stage.status()->text().isEmpty());
+
     const LyricsData before = stage.card->currentLyrics();
     QVERIFY(stage.card->loadLyricsFrom(savePath));
     const LyricsData after = stage.card->currentLyrics();

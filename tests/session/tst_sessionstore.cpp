@@ -6,9 +6,6 @@
 
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -24,30 +21,6 @@ QJsonObject sample()
         { "playlist", QJsonArray { "/music/a.mp3", "https://example.org/b.mp3" } },
         { "futureKey", QJsonObject { { "nested", true } } } };
 }
-
-// Makes every write past `bytes` fail, the way a full disk or a process killed half-way
-// through a save would; works for root too, unlike a read-only folder.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 // A large session: `rows` identities in "playlist" and a tag cache entry for each.
 QJsonObject largeSession(int rows, const QString &title = QStringLiteral("Song"))

@@ -3,6 +3,7 @@
 #include "app/AppIdentity.h"
 #include "DialogCatcher.h"
 #include "session/SessionStore.h"
+#include "TestHelpers.h"
 #include "TestMedia.h"
 #include "ui/EqualizerCard.h"
 #include "ui/MainWindow.h"
@@ -16,9 +17,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -321,15 +320,11 @@ void TestSessionWindow::failedCommitKeepsOldFile()
 
     // A process cut off half-way through writing, or a full disk: every write past a few
     // kilobytes fails. root ignores folder permissions, a file size limit it cannot.
-    rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = window->saveSession();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved = true;
+    {
+        const FileSizeLimit limit(4096);
+        saved = window->saveSession();
+    }
 
     QVERIFY(!saved);
     QTRY_COMPARE(catcher.summaries(), QStringList { kSaveFailed });

@@ -1,5 +1,6 @@
 #include "lyrics/widgets/LyricsCard.h"
 
+#include "base/SaveFile.h"
 #include "lyrics/EmbeddedLyrics.h"
 #include "lyrics/widgets/LyricsListLabel.h"
 #include "ui/ButtonFactory.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -643,11 +643,7 @@ void LyricsCard::writeTranscriptBeside(const QString &mediaPath, const LyricsDat
         if (!isOwnTranscript(existing.read(kOwnTranscriptProbeBytes)))
             return;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.write(ownTranscriptFileText(transcript).toUtf8());
-    out.commit();
+    saveFileWhole(target, ownTranscriptFileText(transcript).toUtf8());
 }
 
 void LyricsCard::loadLyricsFile()
@@ -692,11 +688,7 @@ void LyricsCard::saveLyricsFile()
 
 bool LyricsCard::saveLyricsTo(const QString &path)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(lyricsText.toUtf8());
-    if (!out.commit())
+    if (!saveFileWhole(path, lyricsText.toUtf8()))
         return false;
     setStatus(QStringLiteral("Saved lyrics: ") + QFileInfo(path).fileName());
     return true;
