@@ -63,6 +63,10 @@ constexpr double kSegmentStartBonus = 0.3;
 constexpr double kHeardCost = 1.0;
 constexpr double kHeardReachSec = 3.0;
 constexpr qint64 kKeepHeardStartMs = 700;
+// Lines times onsets the placement takes on: a seven-minute song of 150 lines has about 1,000
+// onsets. Beyond that (lyrics pasted many times over, hours of audio) it would take seconds and
+// the word alignment alone times the lines.
+constexpr qsizetype kMaxPlacementCells = 150000;
 
 const QRegularExpression &timeTagPattern()
 {
@@ -419,7 +423,7 @@ QList<LyricLine> placeLinesOnOnsets(const QStringList &lines, const QList<qint64
     const QList<VocalSegment> &segments, const std::vector<std::optional<qint64>> &heard)
 {
     const qsizetype n = lines.size(), m = onsets.size();
-    if (n == 0 || m < n)
+    if (n == 0 || m < n || n * m > kMaxPlacementCells)
         return {};
     // Vocal time before t, from the segments: uncovered singing is what a wrong placement leaves.
     std::vector<qint64> segmentPrefix(size_t(segments.size()) + 1, 0);

@@ -50,7 +50,8 @@ WordLineStarts wordLineStarts(const QStringList &lines, const QList<WhisperWord>
 // syllables at one singing rate say (the rate that fits the song best, tried from 0.14 to 0.40 s
 // a syllable), vocal time left without a line kept small, and near the start the recogniser
 // heard for a line when `heard` has one. A heard start within 700 ms of its onset is kept as
-// the more precise time. Empty when there are fewer onsets than lines.
+// the more precise time. Empty when there are fewer onsets than lines, or more than 150,000
+// pairs of a line and an onset.
 QList<LyricLine> placeLinesOnOnsets(const QStringList &lines, const QList<qint64> &onsets,
     const QList<VocalSegment> &segments, const std::vector<std::optional<qint64>> &heard);
 

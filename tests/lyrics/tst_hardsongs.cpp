@@ -10,7 +10,6 @@
 #include "lyrics/SpeechRecognizer.h"
 #include "lyrics/Transcriber.h"
 
-#include <QFile>
 #include <QtTest>
 
 #include <algorithm>
@@ -19,16 +18,7 @@ namespace {
 
 QList<TimedText> hardSongTimes()
 {
-    QList<TimedText> out;
-    QFile file(fixturePath(QStringLiteral("hardsong.times")));
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray &row : file.readAll().split('\n')) {
-        const qsizetype tab = row.indexOf('\t');
-        if (tab > 0)
-            out.append({ row.left(tab).toLongLong(), QString::fromUtf8(row.mid(tab + 1)) });
-    }
-    return out;
+    return fixtureLineTimes(QStringLiteral("hardsong.times"));
 }
 
 QStringList textsOf(const QList<TimedText> &lines)
@@ -209,6 +199,17 @@ void TestHardSongs::placement_data()
         << QStringList { v, a, b } << QList<qint64> { 1000, 4000, 7000 }
         << QList<VocalSegment> { { 1000, 3600 }, { 4000, 6600 }, { 7000, 9600 } }
         << QList<qint64> { -1, -1, 7150 } << QList<qint64> { 1000, 4000, 7150 };
+    // Lyrics pasted over and over on an hour of audio: left to the word alignment.
+    QStringList many;
+    QList<qint64> everywhere, unheard;
+    for (int i = 0; i < 400; ++i) {
+        many << a;
+        everywhere << 1000 + 3000 * i;
+        unheard << -1;
+    }
+    QTest::newRow("too many pairs of a line and an onset")
+        << many << everywhere << QList<VocalSegment> { { 1000, 1200000 } } << unheard
+        << QList<qint64> {};
     QTest::newRow("fewer onsets than lines")
         << QStringList { v, a, b } << QList<qint64> { 1000, 4000 }
         << QList<VocalSegment> { { 1000, 3600 }, { 4000, 6600 } } << QList<qint64> { -1, -1, -1 }
