@@ -1,12 +1,22 @@
 // Line-start accuracy and wall time of every way the player times lyrics, on synthetic songs
-// made at run time: flite's slt voice over chords, a pulse and noise, at several tempos, with
-// known line starts. Prints figures; asserts nothing.
+// made at run time with known line starts. The easy set: flite's slt voice over quiet chords, a
+// pulse and noise, at several tempos, lines well apart. The hard set
+// (scripts/fixtures.d/lib/hard-song.bash): a verse of three lines, a chorus of two, a second
+// verse and the chorus twice more, word for word; pauses of 250 to 700 ms; flite and espeak-ng
+// voices with reverb, shifted two or three semitones; sawtooth chords, a kick on every beat and
+// noise-burst hats about as loud as the voice; the lyrics read from the MP3's USLT frame.
+// Prints figures; asserts nothing.
 //
-//   build/bench/bench_transcribe            (needs flite, sox and pocketsphinx_continuous)
+//   build/bench/bench_transcribe            (needs flite, espeak-ng, sox, ffmpeg, pocketsphinx)
 //     --stages      also where the time of the known-lyrics path goes, stage by stage
-//     --long-only   only the wall times of the long song (and its stages)
+//     --long-only   only the wall times of the long songs (and their stages)
+//     --easy-only / --hard-only   only one of the two sets
+//     --lines       every line's true and found start on the known-lyrics path
 //     --keep DIR    leave the generated songs and their line times in DIR
+//   build/bench/bench_transcribe --vocal SONG OUT.wav
+//                   writes the vocal signal the recogniser hears, prints the vocal segments
 #include "app/AppIdentity.h"
+#include "lyrics/EmbeddedLyrics.h"
 #include "lyrics/LyricsAligner.h"
 #include "lyrics/Pcm16kDecoder.h"
 #include "lyrics/SpeechRecognizer.h"
@@ -75,8 +85,12 @@ struct Song
     QString name;
     QString path;
     QList<TrueLine> lines;
+    QString embeddedLyrics; // the plain lyrics of the file's own tag, when it has them
+    qint64 lengthMs = 0;
     QString knownText() const
     {
+        if (!embeddedLyrics.isEmpty())
+            return embeddedLyrics;
         QStringList t;
         for (const TrueLine &l : lines)
             t << l.text;
@@ -158,6 +172,7 @@ bool makeSong(const QString &dir, const QString &name, int count, int bpm, qint6
     const QString hiss = dir + u'/' + name + QStringLiteral("-hiss.wav");
     const QString voice2 = dir + u'/' + name + QStringLiteral("-voice2.wav");
     song.path = dir + u'/' + name + QStringLiteral(".wav");
+    song.lengthMs = totalMs;
     QFile times(dir + u'/' + name + QStringLiteral(".times"));
     if (times.open(QIODevice::WriteOnly)) {
         for (const TrueLine &l : song.lines)
@@ -180,6 +195,75 @@ bool makeSong(const QString &dir, const QString &name, int count, int bpm, qint6
         && run(QStringLiteral("sox"),
             { QStringLiteral("-R"), QStringLiteral("-m"), voice2, chords, pulse, hiss,
                 QStringLiteral("-r"), QStringLiteral("44100"), song.path });
+}
+
+// The sung lines of a hard song: verse, chorus, verse, chorus, chorus, each of `rounds`
+// rounds with new verses, an instrumental break of `breakBars` bars between rounds.
+QStringList hardSongLines(unsigned seed, int rounds, int breakBars)
+{
+    const qsizetype pool = kLinePool.size();
+    const QString chorus[2]
+        = { kLinePool[(seed * 7 + 3) % pool], kLinePool[(seed * 7 + 4) % pool] };
+    QStringList verses;
+    for (qsizetype i = 0; verses.size() < pool - 2; ++i) {
+        const QString &line = kLinePool[(seed * 7 + 5 + qsizetype(i)) % pool];
+        if (line != chorus[0] && line != chorus[1])
+            verses << line;
+    }
+    QStringList sung;
+    qsizetype v = 0;
+    auto verse = [&] {
+        for (int i = 0; i < 3; ++i)
+            sung << verses[v++ % verses.size()];
+    };
+    for (int r = 0; r < rounds; ++r) {
+        if (r > 0)
+            sung << QStringLiteral("~%1").arg(breakBars);
+        verse();
+        sung << chorus[0] << chorus[1];
+        verse();
+        for (int k = 0; k < 2; ++k)
+            sung << chorus[0] << chorus[1];
+    }
+    return sung;
+}
+
+// One hard song through scripts/fixtures.d/lib/hard-song.bash, its lyrics from its USLT frame.
+bool makeHardSong(const QString &dir, const QString &name, const QString &voice, int cents, int bpm,
+    unsigned seed, int rounds, Song &song)
+{
+    const QString base = dir + u'/' + name;
+    QFile plan(base + QStringLiteral(".sung"));
+    if (!plan.open(QIODevice::WriteOnly))
+        return false;
+    plan.write((hardSongLines(seed, rounds, 4).join(u'\n') + u'\n').toUtf8());
+    plan.close();
+    if (!run(QStringLiteral("bash"),
+            { QStringLiteral(NOCTYR_SOURCE_DIR "/scripts/fixtures.d/lib/hard-song.bash"), base,
+                voice, QString::number(cents), QString::number(bpm), QString::number(seed),
+                plan.fileName() }))
+        return false;
+    QFile times(base + QStringLiteral(".times"));
+    if (!times.open(QIODevice::ReadOnly))
+        return false;
+    song = {};
+    song.name = name;
+    song.path = base + QStringLiteral(".mp3");
+    for (const QByteArray &row : times.readAll().split('\n')) {
+        const qsizetype tab = row.indexOf('\t');
+        if (tab > 0)
+            song.lines.append(
+                { row.left(tab).toLongLong(), 0, QString::fromUtf8(row.mid(tab + 1)) });
+    }
+    // The stand-in Whisper spreads each line's words over the time up to the next line.
+    for (qsizetype i = 0; i < song.lines.size(); ++i) {
+        const qint64 next
+            = i + 1 < song.lines.size() ? song.lines[i + 1].startMs : song.lines[i].startMs + 2800;
+        song.lines[i].durationMs = std::min<qint64>(2600, next - song.lines[i].startMs - 250);
+    }
+    song.lengthMs = qint64(soxSeconds(base + QStringLiteral(".wav")) * 1000.0);
+    song.embeddedLyrics = readEmbeddedLyrics(song.path).text;
+    return !song.lines.isEmpty() && !song.embeddedLyrics.isEmpty();
 }
 
 // What a whisper-cli would print for the song: each line's words spread over its sound.
@@ -434,85 +518,58 @@ void printStages(const Song &song, int cores)
     std::printf("  chunks alone on 1 core (sum %.2fs): %s\n", sum, qPrintable(each.join(", ")));
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The accuracy table of one set of songs, on 4 cores.
+void printAccuracy(const char *title, const char *about, const QList<Song> &songs,
+    const Path (&paths)[4], bool showLines)
 {
-    QCoreApplication app(argc, argv);
-    applyAppIdentity();
-    if (findSpeechRecognizer().isEmpty()) {
-        std::printf("pocketsphinx_continuous is not installed\n");
-        return 1;
-    }
-    cpu_set_t original;
-    sched_getaffinity(0, sizeof(original), &original);
-
-    // "--keep DIR" writes the songs (and their line times) to DIR and leaves them there.
-    QTemporaryDir tempDir;
-    const int keepAt = QCoreApplication::arguments().indexOf(QStringLiteral("--keep"));
-    const QString songDir = keepAt > 0 && keepAt + 1 < argc
-        ? QCoreApplication::arguments().at(keepAt + 1)
-        : tempDir.path();
-    QDir().mkpath(songDir);
-    struct SongPlan
-    {
-        const char *name;
-        int lines, bpm;
-        qint64 gapMs;
-        unsigned seed;
-    };
-    const SongPlan plans[] = { { "slow70", 8, 70, 2600, 1 }, { "mid95", 10, 95, 1600, 2 },
-        { "brisk120", 12, 120, 900, 3 }, { "fast140", 12, 140, 600, 4 } };
-    QList<Song> songs;
-    for (const SongPlan &s : plans) {
-        Song song;
-        if (!makeSong(songDir, QLatin1String(s.name), s.lines, s.bpm, s.gapMs, s.seed, song)) {
-            std::printf("could not make song %s (flite and sox needed)\n", s.name);
-            return 1;
-        }
-        songs.append(song);
-    }
-    std::printf("Songs: %lld, lines: ", qint64(songs.size()));
     qint64 lineCount = 0;
     for (const Song &s : songs)
         lineCount += s.lines.size();
-    std::printf("%lld (tempos 70-140 bpm, pauses 0.35-3.1 s)\n\n", lineCount);
-
-    const Path paths[] = { Path::Whisper, Path::Spread, Path::Recognizer, Path::LocalStt };
-    // "--long-only" skips the accuracy table.
-    const bool accuracy = !QCoreApplication::arguments().contains(QStringLiteral("--long-only"));
+    std::printf("%s: %lld songs, %lld lines (%s)\n", title, qint64(songs.size()), lineCount, about);
     std::printf("Line-start error in seconds, all lines of all songs (4 cores):\n");
-    std::printf("%-40s %6s %6s %6s %6s  %s\n", "path", "mean", "median", "p90", "worst", "sources");
+    std::printf("%-40s %6s %6s %6s %6s %6s  %s\n", "path", "mean", "median", "p90", "worst", ">1s",
+        "sources");
     pinToCores(4);
     for (Path p : paths) {
-        if (!accuracy)
-            break;
         QList<double> errors;
         QStringList sources;
         for (const Song &song : songs) {
             const LyricsData r = transcribe(p, song);
-            errors += errorsOf(p, song, r);
+            const QList<double> songErrors = errorsOf(p, song, r);
+            errors += songErrors;
             const QString shortSource = r.source.mid(17).chopped(1);
             if (!sources.contains(shortSource))
                 sources << shortSource;
+            if (showLines && p == Path::LocalStt) {
+                std::printf("  %s (%s):\n", qPrintable(song.name), qPrintable(shortSource));
+                for (qsizetype i = 0; i < song.lines.size(); ++i)
+                    std::printf("    %7.2f %7.2f %+6.2f  %s\n",
+                        double(song.lines[i].startMs) / 1000,
+                        i < r.lines.size() ? double(r.lines[i].timeMs) / 1000 : -1.0,
+                        songErrors[i] / 1000, qPrintable(song.lines[i].text));
+            }
         }
         const Stats s = statsOf(errors);
-        std::printf("%-40s %6.2f %6.2f %6.2f %6.2f  %s\n", pathName(p), s.mean / 1000,
-            s.median / 1000, s.p90 / 1000, s.worst / 1000, qPrintable(sources.join(", ")));
+        const auto over
+            = std::count_if(errors.cbegin(), errors.cend(), [](double e) { return e > 1000; });
+        std::printf("%-40s %6.2f %6.2f %6.2f %6.2f %5.0f%%  %s\n", pathName(p), s.mean / 1000,
+            s.median / 1000, s.p90 / 1000, s.worst / 1000,
+            100.0 * double(over) / double(std::max<qsizetype>(1, errors.size())),
+            qPrintable(sources.join(", ")));
     }
-    if (accuracy)
-        printWordQuality(songs);
+}
 
-    Song longSong;
-    if (!makeSong(songDir, QStringLiteral("long"), 48, 100, 1500, 7, longSong))
-        return 1;
-    if (QCoreApplication::arguments().contains(QStringLiteral("--stages"))) {
-        std::printf("\nStages of the known-lyrics path with pocketsphinx words:\n");
+// Wall time of every path on one long song, on 1 core and on 4.
+void printWallTimes(const Song &longSong, const Path (&paths)[4], bool stages)
+{
+    if (stages) {
+        std::printf("\nStages of the known-lyrics path with pocketsphinx words (%s):\n",
+            qPrintable(longSong.name));
         printStages(longSong, 1);
         printStages(longSong, 4);
     }
-    std::printf("\nWall time of transcribeTrack for a %.0f s song:\n",
-        double(longSong.lines.back().startMs + longSong.lines.back().durationMs + 3000) / 1000.0);
+    std::printf("\nWall time of transcribeTrack for the %.0f s song %s:\n",
+        double(longSong.lengthMs) / 1000.0, qPrintable(longSong.name));
     std::printf("%-40s %8s %8s\n", "path", "1 core", "4 cores");
     for (Path p : paths) {
         double seconds[2] = { 0, 0 };
@@ -527,6 +584,111 @@ int main(int argc, char **argv)
         }
         std::printf("%-40s %7.1fs %7.1fs  %s / %s\n", pathName(p), seconds[0], seconds[1],
             qPrintable(source[0]), qPrintable(source[1]));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    applyAppIdentity();
+    if (findSpeechRecognizer().isEmpty()) {
+        std::printf("pocketsphinx_continuous is not installed\n");
+        return 1;
+    }
+    cpu_set_t original;
+    sched_getaffinity(0, sizeof(original), &original);
+    if (argc == 4 && QCoreApplication::arguments().at(1) == QLatin1String("--vocal")) {
+        QList<qint16> samples;
+        if (!decodeToPcm16k(QCoreApplication::arguments().at(2), samples))
+            return 1;
+        const QList<VocalSegment> segments
+            = analyzeVocals(samples, QCoreApplication::arguments().at(3));
+        for (const VocalSegment &v : segments)
+            std::printf("%lld %lld\n", v.startMs, v.endMs);
+        return 0;
+    }
+
+    // "--keep DIR" writes the songs (and their line times) to DIR and leaves them there.
+    QTemporaryDir tempDir;
+    const int keepAt = QCoreApplication::arguments().indexOf(QStringLiteral("--keep"));
+    const QString songDir = keepAt > 0 && keepAt + 1 < argc
+        ? QCoreApplication::arguments().at(keepAt + 1)
+        : tempDir.path();
+    QDir().mkpath(songDir);
+    const QStringList args = QCoreApplication::arguments();
+    const bool easy = !args.contains(QStringLiteral("--hard-only"));
+    const bool hard = !args.contains(QStringLiteral("--easy-only"));
+    // "--long-only" skips the accuracy tables.
+    const bool accuracy = !args.contains(QStringLiteral("--long-only"));
+    const bool stages = args.contains(QStringLiteral("--stages"));
+    // "--lines" prints every line's true and found start for the known-lyrics path.
+    const bool showLines = args.contains(QStringLiteral("--lines"));
+    const Path paths[] = { Path::Whisper, Path::Spread, Path::Recognizer, Path::LocalStt };
+
+    if (easy && accuracy) {
+        struct SongPlan
+        {
+            const char *name;
+            int lines, bpm;
+            qint64 gapMs;
+            unsigned seed;
+        };
+        const SongPlan plans[] = { { "slow70", 8, 70, 2600, 1 }, { "mid95", 10, 95, 1600, 2 },
+            { "brisk120", 12, 120, 900, 3 }, { "fast140", 12, 140, 600, 4 } };
+        QList<Song> songs;
+        for (const SongPlan &s : plans) {
+            Song song;
+            if (!makeSong(songDir, QLatin1String(s.name), s.lines, s.bpm, s.gapMs, s.seed, song)) {
+                std::printf("could not make song %s (flite and sox needed)\n", s.name);
+                return 1;
+            }
+            songs.append(song);
+        }
+        printAccuracy("Easy set", "tempos 70-140 bpm, pauses 0.35-3.1 s", songs, paths, showLines);
+        printWordQuality(songs);
+    }
+    if (hard && accuracy) {
+        struct HardPlan
+        {
+            const char *name, *voice;
+            int cents, bpm;
+            unsigned seed;
+        };
+        const HardPlan plans[] = { { "hard-slt", "flite:slt", 300, 120, 1 },
+            { "hard-espeak-us", "espeak:en-us", -200, 100, 2 },
+            { "hard-rms", "flite:rms", -300, 132, 3 },
+            { "hard-espeak-gb", "espeak:en-gb", 250, 92, 4 } };
+        QList<Song> songs;
+        for (const HardPlan &h : plans) {
+            Song song;
+            if (!makeHardSong(songDir, QLatin1String(h.name), QLatin1String(h.voice), h.cents,
+                    h.bpm, h.seed, 1, song)) {
+                std::printf(
+                    "could not make song %s (flite, espeak-ng, sox, ffmpeg needed)\n", h.name);
+                return 1;
+            }
+            songs.append(song);
+        }
+        printAccuracy("Hard set",
+            "verse, chorus, verse, chorus twice; pauses 0.25-0.7 s; band near the voice", songs,
+            paths, showLines);
+        printWordQuality(songs);
+    }
+
+    if (easy) {
+        Song longSong;
+        if (!makeSong(songDir, QStringLiteral("long"), 48, 100, 1500, 7, longSong))
+            return 1;
+        printWallTimes(longSong, paths, stages);
+    }
+    if (hard) {
+        Song longSong;
+        if (!makeHardSong(songDir, QStringLiteral("long-hard"), QStringLiteral("espeak:en-us"),
+                -250, 104, 9, 4, longSong))
+            return 1;
+        printWallTimes(longSong, paths, stages);
     }
     sched_setaffinity(0, sizeof(original), &original);
     return 0;

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -39,6 +40,33 @@ constexpr qint64 kExtrapolatedLineMs = 3200;
 constexpr qint64 kUntimedLineMs = 3500;
 constexpr qint64 kMinAlignedGapMs = 250;
 constexpr qint64 kMinSpreadGapMs = 400;
+
+// Placing lines on vocal onsets (costs in seconds of misfit). A line takes its syllables times
+// the singing rate, then a pause of about half a second; a next line much closer than that is
+// impossible, one further away is a pause of the song, which costs once. Singing that no line
+// covers costs per second, so that no line is left on a stretch of band while a sung stretch
+// goes without one.
+constexpr double kMinSyllableSec = 0.14;
+constexpr double kMaxSyllableSec = 0.40;
+constexpr double kSyllableSecStep = 0.02;
+constexpr double kTypicalGapSec = 0.45;
+constexpr double kShortestLineShare = 0.6;
+constexpr double kBreakSec = 1.2;
+constexpr double kLongestBreakSec = 60.0;
+constexpr double kRhythmCost = 6.0;
+constexpr double kBreakCost = 1.0;
+constexpr double kUncoveredCost = 1.5;
+constexpr double kLineSpanSlack = 1.15;
+constexpr qint64 kReverbTailMs = 300;
+constexpr double kSilentSpanCost = 2.0;
+constexpr double kSegmentStartBonus = 0.3;
+constexpr double kHeardCost = 1.0;
+constexpr double kHeardReachSec = 3.0;
+constexpr qint64 kKeepHeardStartMs = 700;
+// Lines times onsets the placement takes on: a seven-minute song of 150 lines has about 1,000
+// onsets. Beyond that (lyrics pasted many times over, hours of audio) it would take seconds and
+// the word alignment alone times the lines.
+constexpr qsizetype kMaxPlacementCells = 150000;
 
 const QRegularExpression &timeTagPattern()
 {
@@ -154,8 +182,7 @@ double wordSimilarity(const QString &a, const QString &b)
     return -0.65;
 }
 
-QList<LyricLine> alignLinesToWords(
-    const QStringList &lines, const QList<WhisperWord> &words, int *strongMatches)
+WordLineStarts wordLineStarts(const QStringList &lines, const QList<WhisperWord> &words)
 {
     std::vector<LyricsWord> lyricsWords;
     std::vector<int> lineFirst(lines.size(), -1), lineCount(lines.size(), 0);
@@ -258,10 +285,12 @@ QList<LyricLine> alignLinesToWords(
         }
     }
 
-    if (strongMatches)
-        *strongMatches = strong;
+    WordLineStarts result;
+    result.strongMatches = strong;
     const qsizetype n = lines.size();
-    std::vector<std::optional<qint64>> starts(n);
+    std::vector<std::optional<qint64>> &starts = result.starts;
+    starts.resize(n);
+    result.heard.assign(n, false);
     int lastUsed = -1;
     for (qsizetype k = 0; k < n; ++k) {
         if (lineFirst[k] < 0)
@@ -293,6 +322,12 @@ QList<LyricLine> alignLinesToWords(
             startWord = c;
         }
         starts[k] = words[startWord].startMs;
+        // Heard: the line's first or second word was recognised as itself or a close word.
+        for (int w = lineFirst[k]; w < lineFirst[k] + std::min(2, lineCount[k]); ++w) {
+            if (match[w] >= 0 && similarity(size_t(w), size_t(match[w])) >= kStrongMatchScore
+                && match[w] == anchor.recognised)
+                result.heard[k] = true;
+        }
         int lastIndex = matched.back().recognised;
         if (matched.size() >= 2) {
             const WhisperWord &secondLast = words[matched[matched.size() - 2].recognised];
@@ -301,7 +336,17 @@ QList<LyricLine> alignLinesToWords(
         }
         lastUsed = std::max(lastUsed, lastIndex);
     }
+    return result;
+}
 
+QList<LyricLine> alignLinesToWords(
+    const QStringList &lines, const QList<WhisperWord> &words, int *strongMatches)
+{
+    WordLineStarts found = wordLineStarts(lines, words);
+    if (strongMatches)
+        *strongMatches = found.strongMatches;
+    std::vector<std::optional<qint64>> &starts = found.starts;
+    const qsizetype n = lines.size();
     for (qsizetype k = 0; k < n; ++k) {
         if (starts[k])
             continue;
@@ -335,6 +380,167 @@ QList<LyricLine> alignLinesToWords(
     out.reserve(n);
     for (qsizetype k = 0; k < n; ++k) {
         qint64 t = *starts[k] < 1 ? 0 : *starts[k];
+        if (!out.isEmpty() && t <= out.back().timeMs)
+            t = out.back().timeMs + kMinAlignedGapMs;
+        out.append({ t, lines[k] });
+    }
+    return out;
+}
+
+int syllableCount(const QString &line)
+{
+    static const QString vowels = QStringLiteral("aeiouy");
+    int total = 0;
+    for (const QString &piece : line.split(u' ', Qt::SkipEmptyParts)) {
+        const QString word = normalizeWord(piece);
+        if (word.isEmpty())
+            continue;
+        int groups = 0;
+        bool inVowel = false;
+        for (QChar c : word) {
+            const bool vowel = vowels.contains(c);
+            if (vowel && !inVowel)
+                ++groups;
+            inVowel = vowel;
+        }
+        // A silent final "e" ("fade", "stone", "fades", "burned") is no syllable of its own;
+        // "candle", "roses" and "folded" keep theirs.
+        const qsizetype len = word.size();
+        auto consonantAt = [&](qsizetype i) { return i >= 0 && !vowels.contains(word[i]); };
+        if (groups > 1
+            && ((word.endsWith(u'e') && !word.endsWith(QLatin1String("le")) && consonantAt(len - 2))
+                || (word.endsWith(QLatin1String("es")) && consonantAt(len - 3)
+                    && !QStringLiteral("sxzcg").contains(word[len - 3]))
+                || (word.endsWith(QLatin1String("ed")) && consonantAt(len - 3)
+                    && !QStringLiteral("td").contains(word[len - 3]))))
+            --groups;
+        total += std::max(1, groups);
+    }
+    return total;
+}
+
+QList<LyricLine> placeLinesOnOnsets(const QStringList &lines, const QList<qint64> &onsets,
+    const QList<VocalSegment> &segments, const std::vector<std::optional<qint64>> &heard)
+{
+    const qsizetype n = lines.size(), m = onsets.size();
+    if (n == 0 || m < n || n * m > kMaxPlacementCells)
+        return {};
+    // Vocal time before t, from the segments: uncovered singing is what a wrong placement leaves.
+    std::vector<qint64> segmentPrefix(size_t(segments.size()) + 1, 0);
+    for (qsizetype i = 0; i < segments.size(); ++i)
+        segmentPrefix[size_t(i) + 1]
+            = segmentPrefix[size_t(i)] + segments[i].endMs - segments[i].startMs;
+    auto vocalBefore = [&](qint64 t) {
+        const auto it = std::upper_bound(segments.cbegin(), segments.cend(), t,
+            [](qint64 v, const VocalSegment &seg) { return v < seg.startMs; });
+        const qsizetype i = it - segments.cbegin(); // segments starting at or before t
+        if (i == 0)
+            return qint64(0);
+        const VocalSegment &last = segments[i - 1];
+        return segmentPrefix[size_t(i) - 1] + std::min(t, last.endMs) - last.startMs;
+    };
+    auto vocalBetween = [&](qint64 a, qint64 b) {
+        return b <= a ? 0.0 : double(vocalBefore(b) - vocalBefore(a)) / 1000.0;
+    };
+    std::vector<bool> segmentStart(static_cast<size_t>(m), false);
+    for (qsizetype j = 0, s = 0; j < m; ++j) {
+        while (s < segments.size() && segments[s].startMs < onsets[j])
+            ++s;
+        segmentStart[size_t(j)] = s < segments.size() && segments[s].startMs == onsets[j];
+    }
+    std::vector<int> syllables(static_cast<size_t>(n));
+    for (qsizetype k = 0; k < n; ++k)
+        syllables[size_t(k)] = std::max(1, syllableCount(lines[k]));
+
+    constexpr double kInfinite = std::numeric_limits<double>::infinity();
+    double bestTotal = kInfinite;
+    std::vector<int> bestChoice;
+    const size_t cols = size_t(m);
+    std::vector<double> cost(size_t(n) * cols);
+    std::vector<int> from(size_t(n) * cols);
+    for (double rate = kMinSyllableSec; rate <= kMaxSyllableSec + 1e-9; rate += kSyllableSecStep) {
+        auto expected = [&](qsizetype k) { return rate * double(syllables[size_t(k)]); };
+        // The singing a line at `at` leaves unexplained after it, up to `next` (ms).
+        auto after = [&](qsizetype k, qint64 at, qint64 next) {
+            const qint64 lineEnd
+                = at + qint64(1000.0 * (kLineSpanSlack * expected(k))) + kReverbTailMs;
+            return kUncoveredCost * vocalBetween(lineEnd, next);
+        };
+        auto unary = [&](qsizetype k, qsizetype j) {
+            double c = segmentStart[size_t(j)] ? -kSegmentStartBonus : 0.0;
+            if (size_t(k) < heard.size() && heard[size_t(k)])
+                c += kHeardCost
+                    * std::min(
+                        kHeardReachSec, double(std::llabs(onsets[j] - *heard[size_t(k)])) / 1000.0);
+            // A line is sung: the time it takes should be vocal.
+            const double span = expected(k);
+            const qint64 at = onsets[j];
+            c += kSilentSpanCost
+                * std::max(0.0, 1.0 - vocalBetween(at, at + qint64(span * 1000.0)) / span);
+            return c;
+        };
+        for (qsizetype j = 0; j < m; ++j) {
+            cost[size_t(j)] = kUncoveredCost * vocalBetween(0, onsets[j]) + unary(0, j);
+            from[size_t(j)] = -1;
+        }
+        for (qsizetype k = 1; k < n; ++k) {
+            const double e = expected(k - 1);
+            const double typical = e + kTypicalGapSec;
+            for (qsizetype j = 0; j < m; ++j) {
+                double best = kInfinite;
+                int bestFrom = -1;
+                for (qsizetype i = j - 1; i >= 0; --i) {
+                    const double prev = cost[size_t(k - 1) * cols + size_t(i)];
+                    const double d = double(onsets[j] - onsets[i]) / 1000.0;
+                    if (d < kShortestLineShare * e)
+                        continue;
+                    if (d > typical + kLongestBreakSec)
+                        break;
+                    if (prev == kInfinite)
+                        continue;
+                    double c = prev;
+                    if (d <= typical + kBreakSec) {
+                        const double r = std::log(d / typical);
+                        c += kRhythmCost * r * r;
+                    } else {
+                        const double r = std::log((typical + kBreakSec) / typical);
+                        c += kRhythmCost * r * r + kBreakCost;
+                    }
+                    c += after(k - 1, onsets[i], onsets[j]);
+                    if (c < best) {
+                        best = c;
+                        bestFrom = int(i);
+                    }
+                }
+                cost[size_t(k) * cols + size_t(j)] = bestFrom < 0 ? kInfinite : best + unary(k, j);
+                from[size_t(k) * cols + size_t(j)] = bestFrom;
+            }
+        }
+        const qint64 end = segments.isEmpty() ? 0 : segments.back().endMs;
+        for (qsizetype j = 0; j < m; ++j) {
+            const double c = cost[size_t(n - 1) * cols + size_t(j)];
+            if (c == kInfinite)
+                continue;
+            const double total = c + after(n - 1, onsets[j], end + 1);
+            if (total < bestTotal) {
+                bestTotal = total;
+                bestChoice.assign(size_t(n), -1);
+                int at = int(j);
+                for (qsizetype k = n - 1; k >= 0; --k) {
+                    bestChoice[size_t(k)] = at;
+                    at = from[size_t(k) * cols + size_t(at)];
+                }
+            }
+        }
+    }
+    if (bestChoice.empty())
+        return {};
+    QList<LyricLine> out;
+    for (qsizetype k = 0; k < n; ++k) {
+        qint64 t = onsets[bestChoice[size_t(k)]];
+        if (size_t(k) < heard.size() && heard[size_t(k)]
+            && std::llabs(*heard[size_t(k)] - t) <= kKeepHeardStartMs)
+            t = *heard[size_t(k)];
         if (!out.isEmpty() && t <= out.back().timeMs)
             t = out.back().timeMs + kMinAlignedGapMs;
         out.append({ t, lines[k] });
@@ -402,6 +608,7 @@ LyricsData alignLyrics(const QString &knownText, const QString &path, qint64 dur
 
     // Decode once: the vocal file feeds the local recogniser, the segments the fallback.
     QList<VocalSegment> segments;
+    QList<double> levels;
     qint64 duration = durationHintMs;
     QTemporaryDir dir;
     const QString vocalFile
@@ -410,7 +617,7 @@ LyricsData alignLyrics(const QString &knownText, const QString &path, qint64 dur
     if (haveAudio) {
         QList<qint16> samples;
         if (decodeToPcm16k(path, samples)) {
-            segments = analyzeVocals(samples, anyWord ? vocalFile : QString());
+            segments = analyzeVocals(samples, anyWord ? vocalFile : QString(), &levels);
             audioMs = qint64(samples.size() / 2) * 1000 / kPcmSampleRate;
             duration = std::max<qint64>(durationHintMs, audioMs);
         }
@@ -429,16 +636,28 @@ LyricsData alignLyrics(const QString &knownText, const QString &path, qint64 dur
         if (control.isCancelled())
             return {};
         if (!words.isEmpty()) {
-            int strong = 0;
-            const QList<LyricLine> timed = alignLinesToWords(lines, words, &strong);
+            const WordLineStarts found = wordLineStarts(lines, words);
             qsizetype lyricsWords = 0;
             for (const QString &line : lines) {
                 for (const QString &piece : line.split(u' ', Qt::SkipEmptyParts))
                     lyricsWords += normalizeWord(piece).isEmpty() ? 0 : 1;
             }
-            if (strong >= std::max<qsizetype>(kMinStrongMatches,
-                    qsizetype(std::ceil(double(lyricsWords) * kMinStrongMatchShare))))
+            if (found.strongMatches >= std::max<qsizetype>(kMinStrongMatches,
+                    qsizetype(std::ceil(double(lyricsWords) * kMinStrongMatchShare)))) {
+                // The recogniser hears only some lines under a loud band, and a repeated line
+                // may match another repetition: the lines go onto the vocal onsets in order,
+                // near the starts it heard.
+                std::vector<std::optional<qint64>> heard(size_t(lines.size()));
+                for (qsizetype k = 0; k < lines.size(); ++k) {
+                    if (found.heard[size_t(k)])
+                        heard[size_t(k)] = found.starts[size_t(k)];
+                }
+                QList<LyricLine> timed
+                    = placeLinesOnOnsets(lines, vocalOnsets(levels, segments), segments, heard);
+                if (timed.isEmpty())
+                    timed = alignLinesToWords(lines, words);
                 return result(QString::fromLatin1(kSourceLocalSttSynced), timed);
+            }
         }
     }
     return result(QString::fromLatin1(kSourceAudioSynced), spreadLines(lines, segments, duration));

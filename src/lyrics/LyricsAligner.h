@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 // Source labels of the three ways known lyrics get their times.
 inline constexpr const char *kSourceWhisperSynced = "Auto-Transcript (Whisper AI Synced Lyrics)";
 inline constexpr const char *kSourceLocalSttSynced = "Auto-Transcript (Local STT Synced Lyrics)";
@@ -30,6 +33,30 @@ QStringList lyricsLinesOf(const QString &knownText);
 // by an equal or close recognised word.
 QList<LyricLine> alignLinesToWords(
     const QStringList &lines, const QList<WhisperWord> &words, int *strongMatches = nullptr);
+
+// Where the word alignment puts each line before lines without a matched word are filled in:
+// a start per line that has one, whether the line's first or second word was heard as itself
+// (or a close word), and the number of strong matches as above.
+struct WordLineStarts
+{
+    std::vector<std::optional<qint64>> starts;
+    std::vector<bool> heard;
+    int strongMatches = 0;
+};
+WordLineStarts wordLineStarts(const QStringList &lines, const QList<WhisperWord> &words);
+
+// Places every line, in order, on one of the vocal `onsets` (ascending ms): each repetition of a
+// chorus after the one before it, as far from the previous line as the previous line's
+// syllables at one singing rate say (the rate that fits the song best, tried from 0.14 to 0.40 s
+// a syllable), vocal time left without a line kept small, and near the start the recogniser
+// heard for a line when `heard` has one. A heard start within 700 ms of its onset is kept as
+// the more precise time. Empty when there are fewer onsets than lines, or more than 150,000
+// pairs of a line and an onset.
+QList<LyricLine> placeLinesOnOnsets(const QStringList &lines, const QList<qint64> &onsets,
+    const QList<VocalSegment> &segments, const std::vector<std::optional<qint64>> &heard);
+
+// Syllables of a lyrics line: the vowel groups of each word, at least one a word.
+int syllableCount(const QString &line);
 
 // The fallback: lines spread over vocal segments, or evenly over `durationMs` without them.
 QList<LyricLine> spreadLines(

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kWindowFrames = 800; // 50 ms at 16 kHz
-constexpr qint64 kWindowMs = 50;
+constexpr qint64 kWindowMs = kVocalWindowMs;
 constexpr int kQuietWindowsToClose = 7; // a segment ends after 350 ms of quiet
 constexpr int kLongestRunWindows = 84; // a loud stretch is cut after 4.2 s
 constexpr int kShortestSegmentWindows = 6; // stretches under 300 ms are dropped
@@ -108,7 +108,8 @@ QList<VocalSegment> segmentsFromLevels(const QList<double> &levels, double peak)
     return segments;
 }
 
-QList<VocalSegment> analyzeVocals(const QList<qint16> &samples, const QString &vocalWavPath)
+QList<VocalSegment> analyzeVocals(
+    const QList<qint16> &samples, const QString &vocalWavPath, QList<double> *levelsOut)
 {
     if (samples.size() < 2)
         return {};
@@ -146,5 +147,51 @@ QList<VocalSegment> analyzeVocals(const QList<qint16> &samples, const QString &v
         }
         levels.append(std::sqrt(sum / kWindowFrames));
     }
+    if (levelsOut)
+        *levelsOut = levels;
     return segmentsFromLevels(levels, peak);
+}
+
+QList<qint64> vocalOnsets(const QList<double> &levels, const QList<VocalSegment> &segments)
+{
+    // A dip is the lowest window within 200 ms on either side that falls to at most half the
+    // loudest window within 400 ms before it and after it: the pause between two lines, or the
+    // stop before a word, where the reverb or the band keeps the level above the threshold.
+    constexpr qsizetype kDipReach = 4;
+    constexpr qsizetype kLevelReach = 8;
+    constexpr double kDipDepth = 0.5;
+    QList<qint64> onsets;
+    const qsizetype w = levels.size();
+    for (const VocalSegment &segment : segments) {
+        onsets.append(segment.startMs);
+        const qsizetype first = segment.startMs / kWindowMs, last = segment.endMs / kWindowMs;
+        for (qsizetype m = first + 1; m + 1 < std::min(last, w); ++m) {
+            bool lowest = true;
+            for (qsizetype k = std::max(first, m - kDipReach); k <= std::min(w - 1, m + kDipReach);
+                 ++k)
+                lowest = lowest && (levels[k] > levels[m] || (k >= m && levels[k] >= levels[m]));
+            if (!lowest)
+                continue;
+            double before = 0, after = 0;
+            for (qsizetype k = std::max(first, m - kLevelReach); k < m; ++k)
+                before = std::max(before, levels[k]);
+            qsizetype peakAt = m;
+            for (qsizetype k = m + 1; k <= std::min(std::min(last, w) - 1, m + kLevelReach); ++k) {
+                if (levels[k] > after) {
+                    after = levels[k];
+                    peakAt = k;
+                }
+            }
+            if (levels[m] > kDipDepth * before || levels[m] > kDipDepth * after)
+                continue;
+            // The onset: the first window of the rise that gets half way to the peak after it.
+            qsizetype rise = m + 1;
+            while (rise < peakAt && levels[rise] < (levels[m] + after) / 2)
+                ++rise;
+            onsets.append(rise * kWindowMs);
+        }
+    }
+    std::sort(onsets.begin(), onsets.end());
+    onsets.erase(std::unique(onsets.begin(), onsets.end()), onsets.end());
+    return onsets;
 }

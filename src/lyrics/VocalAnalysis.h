@@ -12,10 +12,20 @@ struct VocalSegment
     bool operator==(const VocalSegment &) const = default;
 };
 
+// Length of one analysis window: the levels and the segment ends are in steps of it.
+inline constexpr qint64 kVocalWindowMs = 50;
+
 // Builds the vocal signal of 16 kHz interleaved stereo samples (centre-weighted mix, band
 // limited), writes it as a normalised mono 16 kHz WAV when `vocalWavPath` is set, and returns
-// the vocal segments found in 50 ms windows. Empty for fewer than two samples.
-QList<VocalSegment> analyzeVocals(const QList<qint16> &samples, const QString &vocalWavPath);
+// the vocal segments found in 50 ms windows. Empty for fewer than two samples. `levels`, when
+// given, receives the RMS level of every window.
+QList<VocalSegment> analyzeVocals(
+    const QList<qint16> &samples, const QString &vocalWavPath, QList<double> *levels = nullptr);
+
+// Where a sung phrase may begin: every segment's start, and inside a segment every rise out of
+// a dip to at most half the level around it (lines sung close together, or joined by reverb,
+// share one segment). Times in ms, ascending.
+QList<qint64> vocalOnsets(const QList<double> &levels, const QList<VocalSegment> &segments);
 
 // The segmentation step alone, over the RMS levels of consecutive 50 ms windows.
 QList<VocalSegment> segmentsFromLevels(const QList<double> &levels, double peak);

@@ -58,10 +58,10 @@ QList<TimedText> timedLinesOf(const QString &lrc)
     return out;
 }
 
-QList<TimedText> fixtureLineTimes()
+QList<TimedText> fixtureLineTimes(const QString &timesFile)
 {
     QList<TimedText> out;
-    QFile file(QStringLiteral(NOCTYR_FIXTURE_DIR "/transcribe4.times"));
+    QFile file(QStringLiteral(NOCTYR_FIXTURE_DIR "/") + timesFile);
     if (!file.open(QIODevice::ReadOnly))
         return out;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {

@@ -45,5 +45,6 @@ struct TimedText
 };
 QList<TimedText> timedLinesOf(const QString &lrc);
 
-// The four lines of the transcription fixture and where their sound begins (transcribe4.times).
-QList<TimedText> fixtureLineTimes();
+// The lines of a transcription fixture and where their sound begins ("start ms<TAB>text" rows
+// of a .times file in the fixtures folder; by default the four lines of transcribe4.times).
+QList<TimedText> fixtureLineTimes(const QString &timesFile = QStringLiteral("transcribe4.times"));
