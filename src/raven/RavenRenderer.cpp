@@ -50,10 +50,10 @@ constexpr double kWingAxisY = 218.0;
 constexpr double kReachStretch = 0.08;
 constexpr double kSpreadStretch = 0.14;
 
-// The glow: exp(−1.7 d²) in units of the eye's half-axes, within 1.4 of them (beyond, it adds
-// less than a level), adding this much red, green and blue at full strength.
+// The glow: exp(−1.7 d²), d in units of the eye's half-axes, adding this much red, green and
+// blue at full strength; from d² = 3.2 on it would add less than half a level.
 constexpr double kGlowFalloff = 1.7;
-constexpr double kGlowReach = 1.4;
+constexpr double kGlowReachSquared = 3.2;
 constexpr double kGlowRed = 105.0;
 constexpr double kGlowGreen = 15.0;
 constexpr double kGlowBlue = 18.0;
@@ -438,7 +438,7 @@ QImage RavenRenderer::compose(const RavenRig &rig, double ratio)
             if (warp.glow > 0.0 && (result >> 24)) {
                 const float dx = (s[BodyU] - eyeU) * perEyeU;
                 const float dy = (s[BodyV] - eyeV) * perEyeV;
-                if (std::abs(dx) < float(kGlowReach) && std::abs(dy) < float(kGlowReach)) {
+                if (dx * dx + dy * dy < float(kGlowReachSquared)) {
                     const int a = int(result >> 24);
                     const double g
                         = std::exp(-kGlowFalloff * (dx * dx + dy * dy)) * warp.glow * a / 255.0;
