@@ -1,6 +1,7 @@
 // Draws Noctyr Player's artwork: the default background (a cathedral under a crescent moon,
 // lit from within by stained glass, thorns in the foreground), the sidebar picture, the
-// beauty-card banner, the header crest and wordmark, and the application icon.
+// beauty-card banner, the header crest and wordmark, and the application icon; and renders
+// the raven of the progress bar from its drawing, raven-sprite.svg beside this file.
 //
 // Everything is built from paths and gradients with a fixed random seed, so the pictures are
 // the same on every run and need no font or image from elsewhere.
@@ -17,6 +18,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
+#include <QSvgRenderer>
 #include <QtMath>
 
 #include <cstdio>
@@ -822,6 +824,23 @@ bool writeIco(const QString &path, const QList<int> &sizes)
     return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
 }
 
+// The raven is drawn in SVG at its final size (at most 362 x 543, the part of the picture the
+// player uses), in the coordinates of the canvas the player cuts it on.
+QImage renderRaven(const QString &svgPath)
+{
+    QSvgRenderer svg(svgPath);
+    if (!svg.isValid()) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(svgPath));
+        return {};
+    }
+    QImage image = newImage(svg.defaultSize().width(), svg.defaultSize().height(), true);
+    QPainter p(&image);
+    setupPainter(p);
+    svg.render(&p);
+    p.end();
+    return image;
+}
+
 bool save(const QImage &image, const QString &path, bool opaque)
 {
     const QImage out = image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
@@ -850,5 +869,7 @@ int main(int argc, char **argv)
     ok &= save(drawLogo(128), out.filePath(QStringLiteral("header-logo.png")), false);
     ok &= save(drawWordmark(980, 88), out.filePath(QStringLiteral("header-wordmark.png")), false);
     ok &= writeIco(out.filePath(QStringLiteral("app-icon.ico")), { 16, 24, 32, 48, 64, 128, 256 });
+    const QImage raven = renderRaven(QStringLiteral(ART_SOURCE_DIR "/raven-sprite.svg"));
+    ok &= !raven.isNull() && save(raven, out.filePath(QStringLiteral("raven-sprite.png")), false);
     return ok ? 0 : 1;
 }
