@@ -311,8 +311,14 @@ void OpenSubtitlesClient::sendRequest(const QUrl &url, const QByteArray &verb,
     m_reply = reply;
     m_onSuccess = std::move(onSuccess);
     m_timedOut = false;
+    // Progress is reported at most every 100 ms, so a burst that ends past the cap may never be
+    // reported; what waits to be read is looked at with every piece that arrives.
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
         if (received > kMaxOpenSubtitlesAnswerBytes || total > kMaxOpenSubtitlesAnswerBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [reply] {
+        if (reply->bytesAvailable() > kMaxOpenSubtitlesAnswerBytes)
             reply->abort();
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onReplyFinished(reply); });
