@@ -56,6 +56,8 @@ QUrl hostUrl(const QString &host)
     return QUrl(QStringLiteral("https://") + host, QUrl::StrictMode);
 }
 
+// Every character but the unreserved ones percent-encoded. QUrlQuery leaves "+" as it is, and
+// web services read it as a space: "Love + Death" was searched as "Love   Death".
 QByteArray percentEncodedQuery(const QList<std::pair<QString, QString>> &items)
 {
     QByteArray query;

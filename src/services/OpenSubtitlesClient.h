@@ -93,8 +93,9 @@ QString suggestedSubtitlePath(
 // request is in flight at a time: while busy, every call is ignored and sends nothing. Every
 // request carries the "User-Agent" "NoctyrPlayer v" + the version; "Api-Key", "Accept" and the
 // bearer token go only to the two API hosts (compared with their ports). Redirects
-// are not followed, every answer is cut off past 8 MiB, no request is retried, and no cookie
-// or cache is used. Each call reports through statusChanged; the tab shows that text as it is.
+// are not followed, an answer is cut off as soon as it grows past 8 MiB, no request is retried,
+// and no cookie or cache is used. Each call reports through statusChanged; the tab shows that text
+// as it is.
 //
 // The tab's user edits of the API key, username or password call signOut(); changes the program
 // makes to those fields (clearing the password after a sign-in) do not.
@@ -110,15 +111,16 @@ public:
     using SaveChooser = std::function<QString(const QString &suggestedPath)>;
 
     // `network` is used for every request and becomes the client's child; without one the
-    // client makes its own. `exchangeLimitMs` ends any exchange that takes longer, reported as
-    // a failure with status 0.
+    // client makes its own. `exchangeLimitMs` (above 0) ends any exchange that takes longer,
+    // reported as a failure with status 0.
     explicit OpenSubtitlesClient(QObject *parent = nullptr,
         QNetworkAccessManager *network = nullptr, OpenSubtitlesService service = {},
         int exchangeLimitMs = kOpenSubtitlesExchangeLimitMs);
     ~OpenSubtitlesClient() override;
 
-    // Signs in with the key and username (both trimmed) and the password as typed. Signed out
-    // until the answer arrives.
+    // Signs in with the key and username (both trimmed) and the password as typed; the password
+    // is not kept. Signed out until the answer arrives. The answer's token goes back in a header,
+    // so only one of visible ASCII characters is taken; any other counts as none.
     void signIn(const QString &apiKey, const QString &username, const QString &password);
 
     // Searches the first page of results for `query` (trimmed) in the language `languageCode`.
