@@ -16,6 +16,8 @@ packages=(
   pocketsphinx pocketsphinx-en-us libpocketsphinx-dev
   # headless runs
   xvfb xauth dbus dbus-bin iproute2 util-linux
+  # certificates for the local HTTPS servers of the network tests
+  openssl
   # icon font instancing
   python3 python3-fonttools python3-brotli
 )
