@@ -1142,7 +1142,7 @@ void paintCrownOfAsh(QPainter &p)
         QColor(0x60, 0x16, 0x10));
     // Smoke rolling across the sky.
     paintClouds(p, QRectF(-100, 80, 2120, 500), QColor(0x1c, 0x14, 0x14, 160),
-        QColor(0x4a, 0x36, 0x34, 110), 36, 901);
+        QColor(0x4a, 0x36, 0x34, 110), 24, 901);
     glow(p, QPointF(960, 900), 900, QColor(0xe0, 0x40, 0x20), 90);
     // A burnt land: broken towers and dead trees on the skyline, fires behind.
     const QColor dark(0x07, 0x04, 0x04);

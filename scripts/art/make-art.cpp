@@ -480,6 +480,19 @@ QImage renderRaven(const QString &svgPath)
 // shows no blocks in the dark gradients and keeps each picture near 100 KB.
 constexpr int kJpegQuality = 80;
 
+// The two PNG backgrounds (PNG because sessions store their names) drop the lowest bit of each
+// colour: a step of two levels vanishes behind the backdrop's dimming, and the files come out
+// a fifth to a third smaller (and decode that much faster).
+QImage withoutLowestBit(QImage image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] &= 0xfffefefe;
+    }
+    return image;
+}
+
 bool save(const QImage &image, const QString &path, bool opaque)
 {
     const bool jpeg = path.endsWith(QLatin1String(".jpg"));
@@ -527,9 +540,13 @@ int main(int argc, char **argv)
         return 1;
     }
     for (const BackgroundArt &background : backgroundArt()) {
-        if (wanted(background.fileName))
-            ok &= save(background.draw(1920, 1080),
-                out.filePath(QStringLiteral("backgrounds/") + background.fileName), true);
+        if (!wanted(background.fileName))
+            continue;
+        QImage picture = background.draw(1920, 1080).convertToFormat(QImage::Format_RGB32);
+        if (background.fileName.endsWith(QLatin1String(".png")))
+            picture = withoutLowestBit(std::move(picture));
+        ok &= save(
+            picture, out.filePath(QStringLiteral("backgrounds/") + background.fileName), true);
     }
     if (wanted(QStringLiteral("raven-sprite.png"))) {
         const QImage raven = renderRaven(QStringLiteral(ART_SOURCE_DIR "/raven-sprite.svg"));

@@ -40,6 +40,11 @@ int decodeSideFor(const PictureDecoder::Header &header, QSize tile)
     if (header.format == PictureDecoder::Format::Jpeg) {
         for (const int scale : { 8, 4, 2 })
             candidates.append((longSide + scale - 1) / scale);
+    } else if (PictureDecoder::plan(header, longSide).peakBytes
+        <= PictureDecoder::kMaxDecodeBytes) {
+        // Decoding a PNG whole and scaling it took 17 ms for a 1920 × 1080 picture, scaling
+        // it row by row while decoding 24 ms; the rows only save memory.
+        candidates.append(longSide);
     } else {
         candidates.append(std::max(cover.width(), cover.height()));
     }
