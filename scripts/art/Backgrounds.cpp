@@ -248,7 +248,7 @@ void paintFallenCathedral(QPainter &p)
         QPainterPath floor = polygonPath({ { X(-1, zBack) - 60, floorY(zBack) },
             { X(1, zBack) + 60, floorY(zBack) }, { kW + 400, kH + 200 }, { -400, kH + 200 } });
         QLinearGradient g(QPointF(0, floorY(zBack)), QPointF(0, kH));
-        g.setColorAt(0.0, QColor(0x3a, 0x0e, 0x18));
+        g.setColorAt(0.0, QColor(0x2c, 0x0a, 0x12));
         g.setColorAt(1.0, QColor(0x06, 0x03, 0x05));
         p.fillPath(floor, g);
         paintLightShafts(p, QPointF(960, 600), kH, 900);
@@ -324,7 +324,7 @@ void paintFallenCathedral(QPainter &p)
             paintRimLit(p, column, stone, withAlpha(rim, 100), QPointF(side * colW * 0.07, 0));
         }
         // Haze between the depths.
-        p.fillRect(QRectF(0, 0, kW, kH), QColor(0x30, 0x0a, 0x14, 10));
+        p.fillRect(QRectF(0, 0, kW, kH), QColor(0x24, 0x08, 0x10, 8));
     }
 
     // Rubble and a fallen column drum in the foreground, briars over the nearest stones.
@@ -664,7 +664,7 @@ void paintCrimsonMother(QPainter &p)
         column.addRect(QRectF(x - 46, 240, 92, 30));
         column.addPath(spike(x, 244, 60, 200));
         paintRimLit(
-            p, column, QColor(0x0a, 0x03, 0x05), withAlpha(kCrimson, 150), QPointF(side * 10, 0));
+            p, column, QColor(0x0a, 0x03, 0x05), withAlpha(kCrimson, 90), QPointF(side * 4, 0));
     }
 
     // The halo: rings of light about her head.
@@ -711,16 +711,18 @@ void paintCrimsonMother(QPainter &p)
     p.setBrush(face);
     p.drawEllipse(QPointF(cx, 360), 44, 58);
     // Folded hands.
-    const QPainterPath hands = polygonPath(
-        { { cx, 500 }, { cx - 26, 580 }, { cx - 20, 620 }, { cx + 20, 620 }, { cx + 26, 580 } });
-    QLinearGradient handLight(QPointF(cx, 500), QPointF(cx, 620));
-    handLight.setColorAt(0, QColor(0xc0, 0x50, 0x50));
-    handLight.setColorAt(1, QColor(0x40, 0x0a, 0x12));
+    const QPainterPath hands = smoothClosed({ { cx, 508 }, { cx - 14, 530 }, { cx - 20, 570 },
+        { cx - 14, 600 }, { cx + 14, 600 }, { cx + 20, 570 }, { cx + 14, 530 } });
+    QLinearGradient handLight(QPointF(cx, 508), QPointF(cx, 600));
+    handLight.setColorAt(0, QColor(0x90, 0x34, 0x3a));
+    handLight.setColorAt(1, QColor(0x2a, 0x06, 0x0c));
     p.setBrush(handLight);
     p.drawPath(hands);
+    p.setPen(QPen(QColor(0x1a, 0x03, 0x06), 1.5));
+    p.drawLine(QPointF(cx, 512), QPointF(cx, 598));
     p.restore();
     // A tear of light.
-    glow(p, QPointF(cx + 16, 392), 14, QColor(0xff, 0xd0, 0xc0), 220);
+    glow(p, QPointF(cx + 16, 392), 12, QColor(0xff, 0xb0, 0xa0), 150);
 
     // Candles on tiers at her feet.
     QRandomGenerator rng(402);
@@ -774,7 +776,7 @@ void paintPetal(
     g.setColorAt(0.65, QColor(0x0e + shade, 0x03, 0x06));
     g.setColorAt(1.0, QColor(0x3a + shade, 0x08, 0x12));
     p.save();
-    p.setPen(QPen(QColor(0xef, 0x30, 0x48, 150), 2.0));
+    p.setPen(QPen(QColor(0xef, 0x30, 0x48, 190), 2.4));
     p.setBrush(g);
     p.drawPath(shape);
     p.restore();
@@ -787,7 +789,7 @@ void paintBlackRose(QPainter &p)
     paintBokeh(p, kArea, 40,
         { kCrimson, QColor(0xa0, 0x18, 0x30), kAmber, kViolet, QColor(0xff, 0x60, 0x70) }, 501);
     const QPointF c(960, 440);
-    glow(p, c, 640, kCrimson, 80);
+    glow(p, c, 640, kCrimson, 100);
     glow(p, QPointF(700, 180), 500, QColor(0xc8, 0xc0, 0xd8), 24);
 
     // Stem with thorns and two leaves.
@@ -912,37 +914,33 @@ void paintSorrow(QPainter &p)
     p.scale(1.3, 1.3);
     p.translate(-cx, -744);
     const QColor wingEdge = withAlpha(moonlight, 90);
-    // Her wings fold down her back to the tomb, the far one showing above the near one.
-    const auto folded = [&](QPointF shoulder, QPointF wrist, qreal length) {
-        return wingFeathers(shoulder, wrist, QPointF(0.35, 1.0), 11, length, 0.1);
-    };
-    paintFeathers(p, folded(QPointF(cx - 10, 548), QPointF(cx + 50, 450), 250),
-        QColor(0x09, 0x08, 0x0c), withAlpha(moonlight, 50), 1.2);
-    // Kneeling figure in profile, facing left: head bowed into her hands, back curved, knees
-    // forward on the tomb, robe spilling over its edge.
-    const QPainterPath figure = smoothClosed({ { cx - 62, 500 }, { cx - 30, 506 }, { cx - 10, 528 },
-        { cx + 20, 548 }, { cx + 56, 590 }, { cx + 84, 650 }, { cx + 100, 700 }, { cx + 112, 744 },
-        { cx - 120, 746 }, { cx - 160, 772 }, { cx - 170, 744 }, { cx - 132, 720 },
-        { cx - 104, 690 }, { cx - 104, 650 }, { cx - 114, 610 }, { cx - 122, 574 },
-        { cx - 106, 538 }, { cx - 86, 510 } });
+    // Her wings rise behind her shoulders and fold down her sides to the tomb.
+    for (int side = -1; side <= 1; side += 2) {
+        paintFeathers(p,
+            wingFeathers(QPointF(cx + side * 36, 566), QPointF(cx + side * 150, 372),
+                QPointF(side * 0.3, 1.0), 11, 340, 0.1),
+            QColor(0x0b, 0x09, 0x0e), wingEdge, 1.3);
+    }
+    // Kneeling, head bowed into her hands, elbows out, her robe spread over the stone.
+    const QPainterPath figure
+        = symmetricSmooth({ { cx, 496 }, { cx - 28, 504 }, { cx - 36, 528 }, { cx - 30, 554 },
+                              { cx - 52, 574 }, { cx - 72, 600 }, { cx - 66, 632 },
+                              { cx - 82, 684 }, { cx - 112, 730 }, { cx - 146, 746 }, { cx, 746 } },
+            cx);
     paintRimLit(p, figure, stone, withAlpha(moonlight, 110), QPointF(-3, 3));
     p.save();
-    p.setPen(QPen(withAlpha(moonlight, 50), 1.4));
+    p.setPen(QPen(withAlpha(moonlight, 55), 1.4));
     p.setBrush(Qt::NoBrush);
-    // Her arm, from the shoulder to the hands at her face, and the folds of her robe.
-    QPainterPath arm(QPointF(cx + 6, 566));
-    arm.cubicTo(QPointF(cx - 30, 640), QPointF(cx - 70, 680), QPointF(cx - 98, 660));
-    p.drawPath(arm);
-    p.drawPath(smoothOpen({ { cx - 98, 660 }, { cx - 104, 610 }, { cx - 112, 576 } }));
-    p.drawEllipse(QPointF(cx - 62, 534), 30, 32);
-    for (int i = 0; i < 4; ++i) {
-        QPainterPath fold(QPointF(cx + 40 - i * 40, 660 + i * 6));
-        fold.quadTo(QPointF(cx + 20 - i * 50, 710), QPointF(cx - i * 55, 744));
-        p.drawPath(fold);
-    }
+    p.drawEllipse(QPointF(cx, 526), 26, 28);
+    // Her hands over her face, her forearms, the folds of her robe.
+    p.drawPath(smoothOpen({ { cx - 24, 560 }, { cx - 10, 540 }, { cx, 552 } }));
+    p.drawPath(smoothOpen({ { cx + 24, 560 }, { cx + 10, 540 }, { cx, 552 } }));
+    p.drawPath(smoothOpen({ { cx - 26, 562 }, { cx - 50, 590 }, { cx - 64, 610 } }));
+    p.drawPath(smoothOpen({ { cx + 26, 562 }, { cx + 50, 590 }, { cx + 64, 610 } }));
+    for (int i = -2; i <= 2; ++i)
+        p.drawPath(
+            smoothOpen({ { cx + i * 14, 640 }, { cx + i * 26, 700 }, { cx + i * 44, 744 } }));
     p.restore();
-    paintFeathers(p, folded(QPointF(cx + 14, 560), QPointF(cx + 84, 476), 266),
-        QColor(0x0c, 0x0a, 0x10), wingEdge, 1.3);
     p.restore();
     // Roses laid on the tomb.
     for (int i = 0; i < 3; ++i) {
@@ -1006,18 +1004,20 @@ void paintNightHag(QPainter &p)
     // The hag, facing left: a drooping hood over a hooked nose and jutting chin, a hunched
     // back, a ragged cloak, one hand on a crooked staff hung with a lantern.
     const QPainterPath hag = smoothClosed(
-        { { 1112, 352 }, { 1080, 362 }, { 1046, 384 }, { 1018, 414 }, { 1004, 440 }, { 994, 454 },
-            { 962, 478 }, { 980, 486 }, { 982, 496 }, { 966, 516 }, { 990, 522 }, { 1000, 540 },
-            { 990, 556 }, { 950, 560 }, { 920, 556 }, { 912, 574 }, { 922, 590 }, { 960, 594 },
-            { 992, 598 }, { 1000, 650 }, { 986, 720 }, { 962, 800 }, { 1200, 800 }, { 1190, 720 },
-            { 1196, 640 }, { 1214, 560 }, { 1206, 480 }, { 1172, 420 }, { 1134, 380 } });
+        { { 1150, 352 }, { 1110, 362 }, { 1070, 382 }, { 1042, 406 }, { 1026, 432 }, { 1020, 448 },
+            { 1010, 456 }, { 1000, 466 }, { 982, 482 }, { 966, 496 }, { 986, 496 }, { 992, 506 },
+            { 984, 514 }, { 974, 526 }, { 998, 532 }, { 1018, 540 }, { 1028, 560 }, { 990, 572 },
+            { 950, 576 }, { 918, 578 }, { 906, 590 }, { 916, 600 }, { 960, 598 }, { 1000, 598 },
+            { 1030, 606 }, { 1026, 650 }, { 1012, 700 }, { 990, 750 }, { 968, 800 }, { 1270, 800 },
+            { 1262, 740 }, { 1256, 660 }, { 1258, 580 }, { 1250, 500 }, { 1226, 440 },
+            { 1196, 396 },
+            { 1170, 364 } }).united(polygonPath({ { 1150, 354 }, { 1290, 446 }, { 1214, 410 } }));
     // The hem torn into rags.
-    QList<QPointF> hem = { { 956, 790 } };
-    for (int i = 0; i <= 10; ++i)
-        hem.append(QPointF(962 + i * 23.5, i % 2 ? 812 + (i % 3) * 6 : 792));
-    hem.append(QPointF(1206, 790));
-    hem.append(QPointF(1200, 760));
-    hem.append(QPointF(960, 760));
+    QList<QPointF> hem = { { 975, 760 }, { 966, 790 } };
+    for (int i = 0; i <= 13; ++i)
+        hem.append(QPointF(970 + i * 22, i % 2 ? 812 + (i % 3) * 6 : 792));
+    hem.append(QPointF(1272, 790));
+    hem.append(QPointF(1266, 760));
     QPainterPath staff(QPointF(884, 800));
     staff.cubicTo(QPointF(900, 700), QPointF(890, 560), QPointF(908, 440));
     QPainterPath staffShape = taperedStroke(staff, 14, 10);
@@ -1028,7 +1028,7 @@ void paintNightHag(QPainter &p)
     QPainterPath fingers;
     fingers.setFillRule(Qt::WindingFill);
     for (int f = 0; f < 4; ++f)
-        fingers.addEllipse(QPointF(898 + (f % 2) * 3, 556 + f * 9), 9, 5);
+        fingers.addEllipse(QPointF(898 + (f % 2) * 3, 580 + f * 8), 9, 5);
     const QPainterPath figure
         = hag.united(polygonPath(hem)).united(staffShape).united(fingers.simplified());
     paintBacklit(p, figure, dark, kCrimson, 8);
@@ -1049,9 +1049,9 @@ void paintNightHag(QPainter &p)
     // Its light on her face, and her eye under the hood.
     p.save();
     p.setClipPath(hag);
-    glow(p, QPointF(960, 500), 70, kAmber, 70);
+    glow(p, QPointF(975, 500), 70, kAmber, 70);
     p.restore();
-    glow(p, QPointF(1006, 452), 14, kCrimson, 230);
+    glow(p, QPointF(1016, 462), 13, kCrimson, 230);
 
     // Crows on the branches and in the air.
     for (int i = 0; i < 7; ++i) {
@@ -1329,36 +1329,35 @@ void paintFenris(QPainter &p)
 
     // The wolf, sitting, its head thrown back to howl: muzzle up, ears laid back, a ruff at
     // the throat, the forelegs straight, the haunch folded, the tail along the rock.
-    const QPainterPath wolf = smoothClosed({ { 900, 262 }, { 930, 280 }, { 958, 302 }, { 984, 316 },
-        { 1008, 326 }, { 1030, 330 }, { 1074, 290 }, { 1062, 340 }, { 1064, 372 }, { 1076, 404 },
-        { 1084, 420 }, { 1092, 440 }, { 1100, 462 }, { 1112, 490 }, { 1130, 530 }, { 1154, 580 },
-        { 1182, 630 }, { 1204, 684 }, { 1218, 740 }, { 1208, 790 }, { 1226, 808 }, { 1276, 814 },
-        { 1334, 798 }, { 1306, 826 }, { 1232, 834 }, { 1150, 834 }, { 1104, 834 }, { 1098, 818 },
-        { 1082, 792 }, { 1050, 800 }, { 1044, 834 }, { 1000, 836 }, { 982, 834 }, { 986, 818 },
-        { 992, 760 }, { 994, 690 }, { 986, 640 }, { 974, 604 }, { 956, 586 }, { 966, 566 },
-        { 950, 546 }, { 958, 526 }, { 942, 488 }, { 932, 448 }, { 926, 410 }, { 918, 360 },
-        { 906, 306 }, { 944, 318 }, { 912, 280 } });
+    const QPainterPath wolf = smoothClosed({ { 922, 376 }, { 955, 397 }, { 992, 420 },
+        { 1020, 425 }, { 1035, 429 }, { 1075, 394 }, { 1060, 451 }, { 1075, 469 }, { 1090, 500 },
+        { 1104, 517 }, { 1130, 561 }, { 1165, 614 }, { 1200, 667 }, { 1220, 724 }, { 1215, 790 },
+        { 1225, 812 }, { 1340, 816 }, { 1330, 832 }, { 1240, 834 }, { 1180, 834 }, { 1130, 834 },
+        { 1120, 821 }, { 1090, 781 }, { 1050, 812 }, { 1045, 834 }, { 980, 834 }, { 968, 830 },
+        { 978, 799 }, { 980, 702 }, { 970, 636 }, { 958, 592 }, { 946, 572 }, { 962, 557 },
+        { 950, 535 }, { 960, 504 }, { 952, 473 }, { 942, 447 }, { 910, 402 }, { 976, 436 },
+        { 930, 392 } });
     paintBacklit(p, wolf, dark, moonRim, 8);
     p.save();
     p.setClipPath(wolf);
     // The far foreleg and the haunch, just visible in the moon's light.
     p.setPen(QPen(withAlpha(moonRim, 45), 2));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(smoothOpen({ { 1010, 640 }, { 1022, 740 }, { 1030, 830 } }));
-    p.drawPath(smoothOpen({ { 1180, 700 }, { 1140, 740 }, { 1120, 800 }, { 1100, 830 } }));
+    p.drawPath(smoothOpen({ { 1010, 640 }, { 1016, 740 }, { 1020, 830 } }));
+    p.drawPath(smoothOpen({ { 1196, 690 }, { 1150, 730 }, { 1130, 790 }, { 1122, 826 } }));
     p.restore();
     // The crown on its brow.
     QPainterPath crown;
     crown.setFillRule(Qt::WindingFill);
-    crown.addRect(QRectF(-30, -7, 60, 14));
+    crown.addRect(QRectF(-24, -6, 48, 12));
     for (int i = -2; i <= 2; ++i)
-        crown.addPath(spike(i * 12, -5, 12, i == 0 ? 44 : 32 - std::abs(i) * 4));
+        crown.addPath(spike(i * 10, -4, 10, i == 0 ? 34 : 26 - std::abs(i) * 3));
     QTransform t;
-    t.translate(1012, 328);
-    t.rotate(-18);
+    t.translate(1016, 420);
+    t.rotate(-24);
     const QPainterPath placed = t.map(crown).simplified();
-    glow(p, QPointF(1010, 306), 90, kCrimson, 110);
-    QLinearGradient gold(QPointF(0, 270), QPointF(0, 340));
+    glow(p, QPointF(1010, 404), 80, kCrimson, 110);
+    QLinearGradient gold(QPointF(0, 370), QPointF(0, 430));
     gold.setColorAt(0, QColor(0xff, 0xf0, 0xdc));
     gold.setColorAt(0.6, QColor(0xc8, 0xa0, 0x80));
     gold.setColorAt(1, QColor(0x70, 0x40, 0x38));
@@ -1371,7 +1370,16 @@ void paintFenris(QPainter &p)
     // A broken chain from its throat, lying over the rock.
     p.save();
     p.setBrush(Qt::NoBrush);
-    QPainterPath chainCurve(QPointF(960, 520));
+    // The collar it broke free with, and what is left of the chain.
+    p.save();
+    p.setPen(QPen(dark, 16, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(952, 528), QPointF(1098, 508));
+    p.setPen(QPen(withAlpha(moonRim, 120), 2));
+    p.drawLine(QPointF(952, 520), QPointF(1098, 500));
+    for (int i = 0; i < 5; ++i)
+        p.drawPoint(QPointF(966 + i * 30, 526 - i * 4));
+    p.restore();
+    QPainterPath chainCurve(QPointF(950, 532));
     chainCurve.cubicTo(QPointF(920, 600), QPointF(900, 760), QPointF(860, 900));
     for (int i = 0; i < 12; ++i) {
         const QPointF at = chainCurve.pointAtPercent(i / 12.0);
@@ -1391,7 +1399,7 @@ void paintFenris(QPainter &p)
     }
     p.restore();
     // Its eye.
-    glow(p, QPointF(988, 326), 14, kCrimson, 240);
+    glow(p, QPointF(1000, 436), 12, kCrimson, 240);
     paintMist(p, QRectF(0, 960, kW, 120), QColor(0x50, 0x30, 0x50), 50, 10, 1005);
     paintVignette(p, kArea, 170);
 }
@@ -1475,7 +1483,7 @@ void paintBehemoth(QPainter &p)
             leg = leg.united(
                 polygonPath({ { cxw - 26, 950 }, { cxw + side * 10, 1000 }, { cxw + 26, 950 } }));
         }
-        paintRimLit(p, leg, QColor(0x08, 0x04, 0x06), withAlpha(QColor(0xff, 0x70, 0x40), 110),
+        paintRimLit(p, leg, QColor(0x08, 0x04, 0x06), withAlpha(QColor(0xff, 0x70, 0x40), 70),
             QPointF(side * 6, 6));
     }
     const QPainterPath skull = head.united(horns);
