@@ -7,8 +7,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace art {
+
+namespace {
+
+// The outline of a band along `curve` whose width at `t` (0 … 1) is `width(t)`, sampled at
+// `steps` + 1 points: down one side and back up the other.
+QPolygonF bandOutline(
+    const QPainterPath &curve, int steps, const std::function<qreal(qreal)> &width)
+{
+    QPolygonF left, right;
+    for (int i = 0; i <= steps; ++i) {
+        const qreal t = qreal(i) / steps;
+        const QPointF at = curve.pointAtPercent(t);
+        const qreal angle = qDegreesToRadians(curve.angleAtPercent(t));
+        const QPointF normal(-std::sin(angle), -std::cos(angle));
+        const qreal w = width(t) / 2.0;
+        left.append(at + normal * w);
+        right.prepend(at - normal * w);
+    }
+    QPolygonF outline = left;
+    outline += right;
+    return outline;
+}
+
+} // namespace
 
 QColor withAlpha(QColor c, int alpha)
 {
@@ -242,20 +267,8 @@ QPainterPath thornVine(
     QRandomGenerator rng(seed);
     QPainterPath vine;
     vine.setFillRule(Qt::WindingFill);
-    const int steps = 90;
-    QPolygonF left, right;
-    for (int i = 0; i <= steps; ++i) {
-        const qreal t = qreal(i) / steps;
-        const QPointF at = curve.pointAtPercent(t);
-        const qreal angle = qDegreesToRadians(curve.angleAtPercent(t));
-        const QPointF normal(-std::sin(angle), -std::cos(angle));
-        const qreal w = thickness * (1.0 - 0.8 * t) / 2.0;
-        left.append(at + normal * w);
-        right.prepend(at - normal * w);
-    }
-    QPolygonF outline = left;
-    outline += right;
-    vine.addPolygon(outline);
+    vine.addPolygon(
+        bandOutline(curve, 90, [thickness](qreal t) { return thickness * (1.0 - 0.8 * t); }));
     for (int i = 0; i < thorns; ++i) {
         const qreal t = (i + 0.5 + rng.bounded(0.4) - 0.2) / thorns;
         const QPointF at = curve.pointAtPercent(t);
@@ -409,19 +422,9 @@ QPainterPath smoothOpen(const QList<QPointF> &points)
 
 QPainterPath taperedStroke(const QPainterPath &curve, qreal startWidth, qreal endWidth)
 {
-    const int steps = 80;
-    QPolygonF left, right;
-    for (int i = 0; i <= steps; ++i) {
-        const qreal t = qreal(i) / steps;
-        const QPointF at = curve.pointAtPercent(t);
-        const qreal angle = qDegreesToRadians(curve.angleAtPercent(t));
-        const QPointF normal(-std::sin(angle), -std::cos(angle));
-        const qreal w = (startWidth + (endWidth - startWidth) * t) / 2.0;
-        left.append(at + normal * w);
-        right.prepend(at - normal * w);
-    }
     QPainterPath band;
-    band.addPolygon(left + right);
+    band.addPolygon(
+        bandOutline(curve, 80, [&](qreal t) { return startWidth + (endWidth - startWidth) * t; }));
     band.closeSubpath();
     return band;
 }

@@ -44,6 +44,28 @@ QPainterPath symmetricSmooth(const QList<QPointF> &leftHalf, qreal axis)
     return smoothClosed(all);
 }
 
+// A clear night over the whole picture: the sky from `top` down to `bottom`, stars, and a
+// large full moon in a crimson halo.
+struct MoonlitNight
+{
+    QColor top, middle, bottom;
+    int stars;
+    QPointF moon;
+    qreal moonRadius;
+    QColor moonTint;
+    qreal haloRadius;
+    int haloAlpha;
+    quint32 seed; // the stars' seed; the moon's is the next
+};
+
+void paintMoonlitNight(QPainter &p, const MoonlitNight &night)
+{
+    paintSkyColours(p, kArea, kH, night.top, night.middle, night.bottom);
+    paintStars(p, kArea, night.stars, night.seed);
+    paintFullMoon(p, night.moon, night.moonRadius, night.moonTint, night.seed + 1);
+    glow(p, night.moon, night.haloRadius, kCrimson, night.haloAlpha);
+}
+
 // A silhouette lit from behind: a soft halo of `rim` around it, then the dark shape with a
 // thin bright edge.
 void paintBacklit(
@@ -553,12 +575,9 @@ void paintDarkQueen(QPainter &p)
 
 void paintQueenOfTheNight(QPainter &p)
 {
-    paintSkyColours(
-        p, kArea, kH, QColor(0x03, 0x03, 0x08), QColor(0x0e, 0x06, 0x12), QColor(0x3a, 0x0c, 0x1c));
-    paintStars(p, kArea, 420, 301);
-    const QPointF moonAt(1150, 470);
-    paintFullMoon(p, moonAt, 360, QColor(0xe6, 0xd2, 0xcf), 302);
-    glow(p, moonAt, 620, kCrimson, 36);
+    paintMoonlitNight(p,
+        { QColor(0x03, 0x03, 0x08), QColor(0x0e, 0x06, 0x12), QColor(0x3a, 0x0c, 0x1c), 420,
+            QPointF(1150, 470), 360, QColor(0xe6, 0xd2, 0xcf), 620, 36, 301 });
 
     // Hair flowing back from her head in long locks that spread into the night.
     QPainterPath hair = smoothClosed({ { 1090, 280 }, { 1150, 236 }, { 1250, 240 }, { 1330, 300 },
@@ -1294,12 +1313,9 @@ void paintCrownOfAsh(QPainter &p)
 
 void paintFenris(QPainter &p)
 {
-    paintSkyColours(
-        p, kArea, kH, QColor(0x03, 0x03, 0x07), QColor(0x0c, 0x08, 0x14), QColor(0x34, 0x0c, 0x1a));
-    paintStars(p, kArea, 380, 1001);
-    const QPointF moonAt(1060, 420);
-    paintFullMoon(p, moonAt, 330, QColor(0xe8, 0xe0, 0xe4), 1002);
-    glow(p, moonAt, 700, kCrimson, 40);
+    paintMoonlitNight(p,
+        { QColor(0x03, 0x03, 0x07), QColor(0x0c, 0x08, 0x14), QColor(0x34, 0x0c, 0x1a), 380,
+            QPointF(1060, 420), 330, QColor(0xe8, 0xe0, 0xe4), 700, 40, 1001 });
 
     // Far mountains and pines.
     QPainterPath range = polygonPath({ { -40, 900 }, { 180, 720 }, { 320, 800 }, { 520, 660 },
