@@ -4,11 +4,8 @@
 // in the pixmap cache.
 #include "library/Backgrounds.h"
 #include "library/PictureDecoder.h"
-#include "TestHelpers.h"
 #include "ui/Resources.h"
 
-#include <QBuffer>
-#include <QDir>
 #include <QPixmapCache>
 #include <QTemporaryDir>
 #include <QtTest>
