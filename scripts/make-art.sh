@@ -9,4 +9,4 @@ trap 'rm -rf "$build"' EXIT
 cmake -S "$here/scripts/art" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" >/dev/null
 QT_QPA_PLATFORM=offscreen "$build/make-art" "$here/resources/art" "$@"
-ls -l "$here/resources/art"
+ls -l "$here/resources/art" "$here/resources/art/backgrounds"

@@ -1,23 +1,26 @@
 // Draws Noctyr Player's artwork: the default background (a cathedral under a crescent moon,
-// lit from within by stained glass, thorns in the foreground), the sidebar picture, the
-// beauty-card banner, the header crest and wordmark, and the application icon; and renders
-// the raven of the progress bar from its drawing, raven-sprite.svg beside this file.
+// lit from within by stained glass, thorns in the foreground), the twelve backgrounds of the
+// appearance card (Backgrounds.cpp), the sidebar picture, the beauty-card banner, the header
+// crest and wordmark, and the application icon; and renders the raven of the progress bar from
+// its drawing, raven-sprite.svg beside this file.
 //
 // Everything is built from paths and gradients with a fixed random seed, so the pictures are
 // the same on every run and need no font or image from elsewhere.
 //
-//   make-art OUTPUT_DIR
+//   make-art OUTPUT_DIR [NAME...]
+//
+// With names (file names without their folder, "Fenris.png", "header-logo.png"), only those
+// pictures are drawn.
+
+#include "ArtKit.h"
+#include "Backgrounds.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
 #include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
-#include <QRandomGenerator>
 #include <QSvgRenderer>
 #include <QtMath>
 
@@ -25,375 +28,7 @@
 
 namespace {
 
-const QColor kNight0(0x04, 0x03, 0x06);
-const QColor kNight1(0x10, 0x06, 0x0b);
-const QColor kCrimson(0xef, 0x30, 0x48);
-const QColor kDeepCrimson(0x5c, 0x0c, 0x1a);
-const QColor kAmber(0xe8, 0x9a, 0x3c);
-const QColor kViolet(0x6b, 0x3f, 0xa0);
-const QColor kMoon(0xf1, 0xe7, 0xdc);
-const QColor kStone(0x07, 0x05, 0x09);
-
-QColor withAlpha(QColor c, int alpha)
-{
-    c.setAlpha(alpha);
-    return c;
-}
-
-// A pointed (gothic) arch standing on `r`'s bottom edge: straight sides up to `spring`
-// (fraction of the height from the top), then two curves meeting at the apex.
-QPainterPath gothicArch(const QRectF &r, qreal spring = 0.42)
-{
-    const qreal ys = r.top() + r.height() * spring;
-    QPainterPath path;
-    path.moveTo(r.left(), r.bottom());
-    path.lineTo(r.left(), ys);
-    path.cubicTo(r.left(), ys - (ys - r.top()) * 0.55, r.center().x() - r.width() * 0.18,
-        r.top() + (ys - r.top()) * 0.18, r.center().x(), r.top());
-    path.cubicTo(r.center().x() + r.width() * 0.18, r.top() + (ys - r.top()) * 0.18, r.right(),
-        ys - (ys - r.top()) * 0.55, r.right(), ys);
-    path.lineTo(r.right(), r.bottom());
-    path.closeSubpath();
-    return path;
-}
-
-QPainterPath spike(qreal cx, qreal base, qreal width, qreal height)
-{
-    QPainterPath path;
-    path.moveTo(cx - width / 2, base);
-    path.lineTo(cx, base - height);
-    path.lineTo(cx + width / 2, base);
-    path.closeSubpath();
-    return path;
-}
-
-QPainterPath rect(qreal x0, qreal y0, qreal x1, qreal y1)
-{
-    QPainterPath path;
-    path.addRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)));
-    return path;
-}
-
-struct Cathedral
-{
-    QPainterPath body;
-    QList<QPainterPath> windows; // lit openings, in the same coordinates
-    QPointF rose;
-    qreal roseRadius = 0;
-};
-
-// A cathedral front in a box `width` wide standing on y = `ground`, centred on `cx`.
-Cathedral cathedral(qreal cx, qreal ground, qreal width)
-{
-    const qreal u = width / 1000.0; // design units: the front is 1000 wide
-    auto X = [&](qreal x) { return cx + (x - 500) * u; };
-    auto Y = [&](qreal y) { return ground - y * u; };
-    Cathedral c;
-    QPainterPath b;
-    b.setFillRule(Qt::WindingFill);
-    // Nave with its steep gable.
-    b.addPath(rect(X(370), Y(430), X(630), ground));
-    QPainterPath gable;
-    gable.moveTo(X(360), Y(430));
-    gable.lineTo(X(500), Y(600));
-    gable.lineTo(X(640), Y(430));
-    gable.closeSubpath();
-    b.addPath(gable);
-    b.addPath(spike(X(500), Y(598), 10 * u, 70 * u));
-    // Two towers with spires and corner pinnacles.
-    for (int side = -1; side <= 1; side += 2) {
-        const qreal mid = 500 + side * 190;
-        b.addPath(rect(X(mid - 62), Y(620), X(mid + 62), ground));
-        b.addPath(rect(X(mid - 70), Y(628), X(mid + 70), Y(612)));
-        b.addPath(spike(X(mid), Y(626), 96 * u, 330 * u));
-        for (int k = -1; k <= 1; k += 2) {
-            b.addPath(rect(X(mid + k * 62 - 7), Y(690), X(mid + k * 62 + 7), Y(612)));
-            b.addPath(spike(X(mid + k * 62), Y(688), 16 * u, 70 * u));
-        }
-        // Side aisle with a sloping roof, its buttresses and their pinnacles.
-        const qreal inner = 500 + side * 252;
-        const qreal outer = 500 + side * 390;
-        QPainterPath aisle;
-        aisle.moveTo(X(inner), ground);
-        aisle.lineTo(X(inner), Y(380));
-        aisle.lineTo(X(outer), Y(300));
-        aisle.lineTo(X(outer), ground);
-        aisle.closeSubpath();
-        b.addPath(aisle);
-        for (int k = 0; k < 3; ++k) {
-            const qreal bx = 500 + side * (290 + k * 55);
-            b.addPath(rect(X(bx - 9), Y(400 - k * 28), X(bx + 9), ground));
-            b.addPath(spike(X(bx), Y(398 - k * 28), 18 * u, 64 * u));
-        }
-        // Low wings at the ends.
-        const qreal far = 500 + side * 500;
-        b.addPath(rect(qMin(X(outer), X(far)), Y(190), qMax(X(outer), X(far)), ground));
-        b.addPath(spike(X(500 + side * 470), Y(188), 14 * u, 50 * u));
-        // Tower lancets, two tiers.
-        c.windows.append(
-            gothicArch(QRectF(QPointF(X(mid - 22), Y(560)), QPointF(X(mid + 22), Y(430)))));
-        c.windows.append(
-            gothicArch(QRectF(QPointF(X(mid - 16), Y(330)), QPointF(X(mid + 16), Y(220)))));
-        // Aisle windows.
-        for (int k = 0; k < 2; ++k) {
-            const qreal wx = 500 + side * (318 + k * 55);
-            c.windows.append(gothicArch(
-                QRectF(QPointF(X(wx - 12), Y(250 - k * 20)), QPointF(X(wx + 12), Y(150)))));
-        }
-    }
-    c.body = b.simplified();
-    // The portal and the rose window above it.
-    c.windows.append(gothicArch(QRectF(QPointF(X(452), Y(190)), QPointF(X(548), ground))));
-    c.rose = QPointF(X(500), Y(320));
-    c.roseRadius = 72 * u;
-    return c;
-}
-
-// Coloured glass behind lead lines: a warm crimson core with amber and violet panes.
-void paintStainedGlass(QPainter &p, const QPainterPath &window, quint32 seed)
-{
-    const QRectF r = window.boundingRect();
-    p.save();
-    p.setClipPath(window);
-    QRadialGradient core(r.center().x(), r.bottom() - r.height() * 0.35, r.height() * 0.8);
-    core.setColorAt(0.0, QColor(0xff, 0xb0, 0x70));
-    core.setColorAt(0.35, kCrimson);
-    core.setColorAt(1.0, kDeepCrimson);
-    p.fillRect(r, core);
-    QRandomGenerator rng(seed);
-    const qreal pane = qMax<qreal>(3.0, r.width() / 3.0);
-    for (qreal y = r.top(); y < r.bottom(); y += pane) {
-        for (qreal x = r.left(); x < r.right(); x += pane) {
-            const int pick = rng.bounded(5);
-            QColor tint = pick == 0 ? kAmber : pick == 1 ? kViolet : kCrimson;
-            p.fillRect(QRectF(x, y, pane, pane), withAlpha(tint, 60 + rng.bounded(80)));
-        }
-    }
-    QPen lead(QColor(10, 4, 8, 200), qMax<qreal>(0.8, pane * 0.14));
-    p.setPen(lead);
-    for (qreal y = r.top() + pane; y < r.bottom(); y += pane)
-        p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
-    p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
-    p.restore();
-}
-
-void paintRoseWindow(QPainter &p, QPointF c, qreal radius)
-{
-    p.save();
-    QRadialGradient glass(c, radius);
-    glass.setColorAt(0.0, QColor(0xff, 0xd2, 0x8a));
-    glass.setColorAt(0.22, kAmber);
-    glass.setColorAt(0.5, kCrimson);
-    glass.setColorAt(0.85, QColor(0x8a, 0x16, 0x2c));
-    glass.setColorAt(1.0, kDeepCrimson);
-    p.setPen(Qt::NoPen);
-    p.setBrush(glass);
-    p.drawEllipse(c, radius, radius);
-    // Petals of violet and crimson glass between the tracery.
-    const int petals = 12;
-    for (int i = 0; i < petals; ++i) {
-        const qreal a = 2 * M_PI * i / petals;
-        const QPointF at = c + QPointF(std::cos(a), std::sin(a)) * radius * 0.66;
-        p.setBrush(withAlpha(i % 2 ? kViolet : QColor(0xff, 0x5a, 0x4a), 120));
-        p.drawEllipse(at, radius * 0.2, radius * 0.2);
-    }
-    // Tracery: rim, spokes and an inner ring, in dark stone.
-    QPen stone(kStone, radius * 0.07);
-    stone.setCapStyle(Qt::FlatCap);
-    p.setPen(stone);
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(c, radius, radius);
-    p.drawEllipse(c, radius * 0.36, radius * 0.36);
-    for (int i = 0; i < petals; ++i) {
-        const qreal a = 2 * M_PI * (i + 0.5) / petals;
-        const QPointF dir(std::cos(a), std::sin(a));
-        p.drawLine(c + dir * radius * 0.36, c + dir * radius);
-    }
-    for (int i = 0; i < 6; ++i) {
-        const qreal a = 2 * M_PI * i / 6;
-        const QPointF dir(std::cos(a), std::sin(a));
-        p.drawLine(c, c + dir * radius * 0.36);
-    }
-    p.restore();
-}
-
-// A soft glow of `colour` around a point.
-void glow(QPainter &p, QPointF c, qreal radius, QColor colour, int alpha)
-{
-    QRadialGradient g(c, radius);
-    g.setColorAt(0.0, withAlpha(colour, alpha));
-    g.setColorAt(0.4, withAlpha(colour, alpha / 3));
-    g.setColorAt(1.0, withAlpha(colour, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(c, radius, radius);
-}
-
-void paintSky(QPainter &p, const QRectF &area, qreal horizon)
-{
-    QLinearGradient sky(area.topLeft(), QPointF(area.left(), horizon));
-    sky.setColorAt(0.0, kNight0);
-    sky.setColorAt(0.55, kNight1);
-    sky.setColorAt(0.9, QColor(0x2a, 0x08, 0x12));
-    sky.setColorAt(1.0, QColor(0x3c, 0x0b, 0x18));
-    p.fillRect(area, sky);
-}
-
-void paintStars(QPainter &p, const QRectF &area, int count, quint32 seed)
-{
-    QRandomGenerator rng(seed);
-    p.save();
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < count; ++i) {
-        const QPointF at(
-            area.left() + rng.bounded(area.width()), area.top() + rng.bounded(area.height()));
-        const qreal size = 0.5 + rng.bounded(1.4);
-        p.setBrush(QColor(235, 225, 230, 40 + rng.bounded(150)));
-        p.drawEllipse(at, size, size);
-    }
-    p.restore();
-}
-
-// A crescent opening to the lower left, with a pale halo.
-void paintMoon(QPainter &p, QPointF c, qreal r)
-{
-    glow(p, c, r * 4.0, QColor(0xd8, 0xc8, 0xc8), 34);
-    glow(p, c, r * 1.8, kMoon, 40);
-    QPainterPath disc;
-    disc.addEllipse(c, r, r);
-    QPainterPath bite;
-    bite.addEllipse(c + QPointF(-r * 0.42, r * 0.22), r * 0.9, r * 0.9);
-    const QPainterPath crescent = disc.subtracted(bite);
-    QRadialGradient light(c + QPointF(r * 0.5, -r * 0.3), r * 1.3);
-    light.setColorAt(0.0, QColor(0xff, 0xf8, 0xf0));
-    light.setColorAt(1.0, QColor(0xcf, 0xc0, 0xb8));
-    p.setPen(Qt::NoPen);
-    p.setBrush(light);
-    p.drawPath(crescent);
-}
-
-// A briar along a cubic curve: a tapering stem with hooked thorns on alternate sides.
-QPainterPath thornVine(
-    QPointF a, QPointF c1, QPointF c2, QPointF b, qreal thickness, int thorns, quint32 seed)
-{
-    QPainterPath curve(a);
-    curve.cubicTo(c1, c2, b);
-    QRandomGenerator rng(seed);
-    QPainterPath vine;
-    vine.setFillRule(Qt::WindingFill);
-    const int steps = 90;
-    QPolygonF left, right;
-    for (int i = 0; i <= steps; ++i) {
-        const qreal t = qreal(i) / steps;
-        const QPointF at = curve.pointAtPercent(t);
-        const qreal angle = qDegreesToRadians(curve.angleAtPercent(t));
-        const QPointF normal(-std::sin(angle), -std::cos(angle));
-        const qreal w = thickness * (1.0 - 0.8 * t) / 2.0;
-        left.append(at + normal * w);
-        right.prepend(at - normal * w);
-    }
-    QPolygonF outline = left;
-    outline += right;
-    vine.addPolygon(outline);
-    for (int i = 0; i < thorns; ++i) {
-        const qreal t = (i + 0.5 + rng.bounded(0.4) - 0.2) / thorns;
-        const QPointF at = curve.pointAtPercent(t);
-        const qreal angle = qDegreesToRadians(curve.angleAtPercent(t));
-        const QPointF tangent(std::cos(angle), -std::sin(angle));
-        const qreal side = (i % 2) ? 1.0 : -1.0;
-        const QPointF normal(-std::sin(angle) * side, -std::cos(angle) * side);
-        const qreal w = thickness * (1.0 - 0.8 * t);
-        const qreal length = w * (1.6 + rng.bounded(0.8));
-        QPainterPath thorn;
-        thorn.moveTo(at - tangent * w * 0.55);
-        thorn.quadTo(at + normal * length * 0.6, at + normal * length + tangent * length * 0.45);
-        thorn.quadTo(at + normal * length * 0.3 + tangent * w * 0.2, at + tangent * w * 0.55);
-        thorn.closeSubpath();
-        vine.addPath(thorn);
-    }
-    return vine;
-}
-
-void paintThorns(QPainter &p, const QList<QPainterPath> &vines, QColor rim)
-{
-    p.save();
-    p.setPen(QPen(withAlpha(rim, 70), 1.2));
-    p.setBrush(kStone);
-    for (const QPainterPath &vine : vines)
-        p.drawPath(vine);
-    p.restore();
-}
-
-// Light falling from the rose window: a fan of translucent crimson and amber.
-void paintLightShafts(QPainter &p, QPointF from, qreal ground, qreal spread)
-{
-    p.save();
-    p.setCompositionMode(QPainter::CompositionMode_Screen);
-    for (int i = -2; i <= 2; ++i) {
-        QPainterPath beam;
-        beam.moveTo(from + QPointF(i * spread * 0.05, 0));
-        beam.lineTo(QPointF(from.x() + (i - 0.45) * spread * 0.35, ground));
-        beam.lineTo(QPointF(from.x() + (i + 0.45) * spread * 0.35, ground));
-        beam.closeSubpath();
-        QLinearGradient g(from, QPointF(from.x(), ground));
-        const QColor tint = i == 0 ? kAmber : kCrimson;
-        g.setColorAt(0.0, withAlpha(tint, 70));
-        g.setColorAt(1.0, withAlpha(tint, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        p.drawPath(beam);
-    }
-    p.restore();
-}
-
-void paintFog(QPainter &p, const QRectF &area, qreal top)
-{
-    QLinearGradient fog(QPointF(0, top), QPointF(0, area.bottom()));
-    fog.setColorAt(0.0, QColor(60, 20, 32, 0));
-    fog.setColorAt(0.45, QColor(70, 22, 34, 70));
-    fog.setColorAt(1.0, QColor(8, 4, 7, 255));
-    p.fillRect(QRectF(area.left(), top, area.width(), area.bottom() - top), fog);
-}
-
-void paintCathedral(QPainter &p, const Cathedral &c, QPointF moon, quint32 seed)
-{
-    // Glow behind the building, then the stone with a faint moonlit rim.
-    const QRectF box = c.body.boundingRect();
-    glow(p, QPointF(box.center().x(), box.bottom() - box.height() * 0.25), box.width() * 0.6,
-        kCrimson, 60);
-    p.save();
-    QLinearGradient rim(moon, box.center());
-    rim.setColorAt(0.0, QColor(200, 180, 190, 90));
-    rim.setColorAt(1.0, QColor(120, 40, 60, 30));
-    p.setPen(QPen(QBrush(rim), qMax<qreal>(1.0, box.width() / 900.0)));
-    QLinearGradient stone(box.topLeft(), box.bottomLeft());
-    stone.setColorAt(0.0, QColor(0x0b, 0x08, 0x0d));
-    stone.setColorAt(1.0, kStone);
-    p.setBrush(stone);
-    p.drawPath(c.body);
-    p.restore();
-    quint32 s = seed;
-    for (const QPainterPath &window : c.windows) {
-        const QRectF r = window.boundingRect();
-        glow(p, r.center(), r.width() * 2.2, kCrimson, 50);
-        paintStainedGlass(p, window, s++);
-    }
-    glow(p, c.rose, c.roseRadius * 2.6, kCrimson, 90);
-    paintRoseWindow(p, c.rose, c.roseRadius);
-}
-
-QImage newImage(int w, int h, bool transparent = false)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(transparent ? Qt::transparent : kNight0);
-    return image;
-}
-
-void setupPainter(QPainter &p)
-{
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-}
+using namespace art;
 
 // The default background and default cover: a cathedral front under a crescent moon.
 QImage drawCathedral(int w, int h)
@@ -841,10 +476,28 @@ QImage renderRaven(const QString &svgPath)
     return image;
 }
 
+// JPEG quality of the backgrounds: they are shown dimmed to 42 % behind glass, where quality 80
+// shows no blocks in the dark gradients and keeps each picture near 100 KB.
+constexpr int kJpegQuality = 80;
+
+// The two PNG backgrounds (PNG because sessions store their names) drop the lowest bit of each
+// colour: a step of two levels vanishes behind the backdrop's dimming, and the files come out
+// a fifth to a third smaller (and decode that much faster).
+QImage withoutLowestBit(QImage image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] &= 0xfffefefe;
+    }
+    return image;
+}
+
 bool save(const QImage &image, const QString &path, bool opaque)
 {
+    const bool jpeg = path.endsWith(QLatin1String(".jpg"));
     const QImage out = image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
-    if (!out.save(path, "PNG", 9)) {
+    if (!out.save(path, jpeg ? "JPEG" : "PNG", jpeg ? kJpegQuality : 9)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -857,19 +510,48 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: make-art OUTPUT_DIR\n");
+        std::fprintf(stderr, "usage: make-art OUTPUT_DIR [NAME...]\n");
         return 1;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
+    QStringList only;
+    for (int i = 2; i < argc; ++i)
+        only.append(QString::fromLocal8Bit(argv[i]));
+    const auto wanted = [&](const QString &name) { return only.isEmpty() || only.contains(name); };
+    const auto picture = [&](const QString &name, auto draw, bool opaque) {
+        return !wanted(name) || save(draw(), out.filePath(name), opaque);
+    };
     bool ok = true;
-    ok &= save(drawCathedral(1920, 1080), out.filePath(QStringLiteral("cathedral.png")), true);
-    ok &= save(
-        drawSidebar(570, 1400), out.filePath(QStringLiteral("sidebar-background.png")), true);
-    ok &= save(drawBanner(920, 400), out.filePath(QStringLiteral("widget-top-right.png")), true);
-    ok &= save(drawLogo(128), out.filePath(QStringLiteral("header-logo.png")), false);
-    ok &= save(drawWordmark(980, 88), out.filePath(QStringLiteral("header-wordmark.png")), false);
-    ok &= writeIco(out.filePath(QStringLiteral("app-icon.ico")), { 16, 24, 32, 48, 64, 128, 256 });
-    const QImage raven = renderRaven(QStringLiteral(ART_SOURCE_DIR "/raven-sprite.svg"));
-    ok &= !raven.isNull() && save(raven, out.filePath(QStringLiteral("raven-sprite.png")), false);
+    ok &= picture(
+        QStringLiteral("cathedral.png"), [] { return drawCathedral(1920, 1080); }, true);
+    ok &= picture(
+        QStringLiteral("sidebar-background.png"), [] { return drawSidebar(570, 1400); }, true);
+    ok &= picture(
+        QStringLiteral("widget-top-right.png"), [] { return drawBanner(920, 400); }, true);
+    ok &= picture(
+        QStringLiteral("header-logo.png"), [] { return drawLogo(128); }, false);
+    ok &= picture(
+        QStringLiteral("header-wordmark.png"), [] { return drawWordmark(980, 88); }, false);
+    if (wanted(QStringLiteral("app-icon.ico")))
+        ok &= writeIco(
+            out.filePath(QStringLiteral("app-icon.ico")), { 16, 24, 32, 48, 64, 128, 256 });
+    if (!out.mkpath(QStringLiteral("backgrounds"))) {
+        std::fprintf(stderr, "cannot create %s/backgrounds\n", qPrintable(out.path()));
+        return 1;
+    }
+    for (const BackgroundArt &background : backgroundArt()) {
+        if (!wanted(background.fileName))
+            continue;
+        QImage picture = background.draw(1920, 1080).convertToFormat(QImage::Format_RGB32);
+        if (background.fileName.endsWith(QLatin1String(".png")))
+            picture = withoutLowestBit(std::move(picture));
+        ok &= save(
+            picture, out.filePath(QStringLiteral("backgrounds/") + background.fileName), true);
+    }
+    if (wanted(QStringLiteral("raven-sprite.png"))) {
+        const QImage raven = renderRaven(QStringLiteral(ART_SOURCE_DIR "/raven-sprite.svg"));
+        ok &= !raven.isNull()
+            && save(raven, out.filePath(QStringLiteral("raven-sprite.png")), false);
+    }
     return ok ? 0 : 1;
 }
