@@ -182,6 +182,9 @@ QString YouTubeTitleLookup::titleFromAnswer(const QByteArray &body)
     if (title.size() > kMaxTitleLength) {
         const bool splitsPair = title.at(kMaxTitleLength - 1).isHighSurrogate();
         title.truncate(splitsPair ? kMaxTitleLength - 1 : kMaxTitleLength);
+        // A cut just after a word would end the title in the space before the next one.
+        while (title.endsWith(u' '))
+            title.chop(1);
     }
     return title;
 }

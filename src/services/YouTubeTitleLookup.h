@@ -78,7 +78,8 @@ public:
     QNetworkRequest titleRequest(const QString &videoId) const;
 
     // The title in an oEmbed answer: its "title" with white space simplified and cut to 500
-    // characters (never inside a surrogate pair); empty for anything else.
+    // characters (never inside a surrogate pair, and without the space a cut may leave at the
+    // end); empty for anything else.
     static QString titleFromAnswer(const QByteArray &body);
 
 Q_SIGNALS:

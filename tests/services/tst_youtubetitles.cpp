@@ -254,6 +254,9 @@ void TestYouTubeTitles::answerTexts_data()
         << "Dies Irae (Live at St. Mary)";
     QTest::newRow("700 characters") << titleJson(longTitle) << QString(500, u'x');
     QTest::newRow("cut never splits a pair") << titleJson(pairAtCut) << QString(499, u'y');
+    QTest::newRow("cut leaves no space at the end")
+        << titleJson(QString(500, u'w').replace(499, 1, QStringLiteral("\t\t")) + "tail")
+        << QString(499, u'w');
     QTest::newRow("markup stays text")
         << titleJson(QStringLiteral("<b>Live</b> &amp; <img src=x onerror=alert(1)>"))
         << "<b>Live</b> &amp; <img src=x onerror=alert(1)>";
