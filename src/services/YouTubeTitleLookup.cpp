@@ -26,13 +26,11 @@ void abandon(QNetworkReply *reply, QObject *listener)
 
 } // namespace
 
-YouTubeTitleLookup::YouTubeTitleLookup(QNetworkAccessManager *network, QObject *parent,
-    const QUrl &base, int transferTimeoutMs, int abortAfterMs)
+YouTubeTitleLookup::YouTubeTitleLookup(
+    QNetworkAccessManager *network, QObject *parent, YouTubeTitleService service)
     : QObject(parent)
     , m_titleNetwork(network)
-    , m_base(base)
-    , m_transferTimeoutMs(transferTimeoutMs)
-    , m_abortAfterMs(abortAfterMs)
+    , m_service(std::move(service))
 { }
 
 YouTubeTitleLookup::~YouTubeTitleLookup()
@@ -85,7 +83,7 @@ void YouTubeTitleLookup::scheduleNext()
 
 QNetworkRequest YouTubeTitleLookup::titleRequest(const QString &videoId) const
 {
-    QUrl url = m_base;
+    QUrl url = m_service.base;
     url.setPath(QStringLiteral("/oembed"));
     // The watch address as one fully escaped value, so that its "?" and "=" stay inside it.
     const QByteArray watch
@@ -97,7 +95,8 @@ QNetworkRequest YouTubeTitleLookup::titleRequest(const QString &videoId) const
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
-    request.setTransferTimeout(m_transferTimeoutMs);
+    request.setTransferTimeout(m_service.transferTimeoutMs);
+    request.setSslConfiguration(m_service.tls);
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
@@ -125,9 +124,7 @@ void YouTubeTitleLookup::fetchNextYouTubeTitle()
     m_reply = reply;
     connect(reply, &QIODevice::readyRead, this, &YouTubeTitleLookup::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &YouTubeTitleLookup::onFinished);
-    // The transfer time-out only measures silence; a server that trickles a byte now and then
-    // is ended here.
-    QTimer::singleShot(m_abortAfterMs, reply, [reply] {
+    QTimer::singleShot(m_service.abortAfterMs, reply, [reply] {
         if (!reply->isFinished())
             reply->abort();
     });

@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -14,13 +15,26 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// YouTube's public oEmbed service; tests hand in a server of their own on 127.0.0.1.
-inline constexpr const char *kYouTubeOEmbedBase = "https://www.youtube.com";
 inline constexpr int kTitleTransferTimeoutMs = 10000;
 inline constexpr int kTitleAbortAfterMs = 15000;
 // An oEmbed answer is well under a kilobyte; anything past 64 KiB is no answer we can use.
 inline constexpr qint64 kMaxTitleReplyBytes = 65536;
 inline constexpr int kMaxTitleLength = 500;
+
+// Where the titles come from and how long a request may take; tests hand in a server of their
+// own on 127.0.0.1 with the TLS configuration that trusts it, and small limits.
+struct YouTubeTitleService
+{
+    // YouTube's public oEmbed service: scheme, host and port.
+    QUrl base = QUrl(QStringLiteral("https://www.youtube.com"));
+    // The system's trust by default.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    // Ends a request that receives nothing for this long.
+    int transferTimeoutMs = kTitleTransferTimeoutMs;
+    // Ends any request that has not finished this long after it was sent (a server that
+    // trickles a byte now and then never meets the transfer time-out).
+    int abortAfterMs = kTitleAbortAfterMs;
+};
 
 // Looks up the real titles of YouTube rows, one link at a time, so that a row's placeholder
 // ("YouTube · dQw4w9WgXcQ") can become the video's title. A background nicety: it never blocks,
@@ -42,13 +56,10 @@ class YouTubeTitleLookup : public QObject
     Q_OBJECT
 
 public:
-    // `network` makes the requests; when null the lookup makes its own on first use. `base` is
-    // the oEmbed service's scheme, host and port. The transfer time-out ends a request that
-    // receives nothing for that long; `abortAfterMs` ends any request that has not finished
-    // that long after it was sent.
+    // `network` makes the requests (it stays its owner's); when null the lookup makes its own
+    // on first use.
     explicit YouTubeTitleLookup(QNetworkAccessManager *network, QObject *parent = nullptr,
-        const QUrl &base = QUrl(QString::fromLatin1(kYouTubeOEmbedBase)),
-        int transferTimeoutMs = kTitleTransferTimeoutMs, int abortAfterMs = kTitleAbortAfterMs);
+        YouTubeTitleService service = {});
     ~YouTubeTitleLookup() override;
 
     // Asked with a link before its request is sent and again when its answer has come: false
@@ -73,8 +84,8 @@ public:
     bool titleRequestActive() const { return m_titleRequestActive; }
 
     // The request for one video: GET <base>/oembed?url=<watch address>&format=json with
-    // "Accept: application/json", the player's "User-Agent", the transfer time-out and no
-    // redirects followed.
+    // "Accept: application/json", the player's "User-Agent", the transfer time-out, the
+    // service's TLS configuration and no redirects followed.
     QNetworkRequest titleRequest(const QString &videoId) const;
 
     // The title in an oEmbed answer: its "title" with white space simplified and cut to 500
@@ -95,9 +106,7 @@ private:
     bool wanted(const QString &link) const;
 
     QPointer<QNetworkAccessManager> m_titleNetwork;
-    QUrl m_base;
-    int m_transferTimeoutMs;
-    int m_abortAfterMs;
+    YouTubeTitleService m_service;
     LinkWanted m_linkWanted;
 
     QStringList m_titleQueue;

@@ -1,7 +1,7 @@
-// The YouTube title lookup against a real HTTP server on 127.0.0.1: what it asks, what it
+// The YouTube title lookup against a real HTTPS server on 127.0.0.1: what it asks, what it
 // takes from an answer, and that nothing unexpected (errors, redirects, floods, silence) keeps
 // the next link from going.
-#include "ScriptedHttpServer.h"
+#include "HttpsServer.h"
 
 #include "services/YouTubeTitleLookup.h"
 
@@ -10,11 +10,10 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSet>
-#include <QTcpSocket>
 #include <QtTest>
 #include <QUrlQuery>
 
-#include <memory>
+Q_DECLARE_METATYPE(HttpsAnswer)
 
 namespace {
 
@@ -23,19 +22,27 @@ constexpr int kTransferTimeoutMs = 300;
 constexpr int kAbortAfterMs = 900;
 constexpr int kWaitMs = 5000;
 
+const QString kGoodId = QStringLiteral("goodVideo01");
+const QString kBadId = QStringLiteral("badVideo001");
+
 QString linkOf(const QString &id)
 {
     return QStringLiteral("https://youtu.be/") + id;
 }
 
-const QString kGoodId = QStringLiteral("goodVideo01");
-const QString kBadId = QStringLiteral("badVideo001");
-
-QString videoIdOf(const ScriptedHttpServer::Request &request)
+QString queryValue(const HttpsRequest &request, const QString &key)
 {
-    const QUrl watch(
-        QUrlQuery(request.url).queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
-    return QUrlQuery(watch).queryItemValue(QStringLiteral("v"));
+    for (const auto &[name, value] : request.queryItems()) {
+        if (name == key)
+            return value;
+    }
+    return QString();
+}
+
+QString videoIdOf(const HttpsRequest &request)
+{
+    return QUrlQuery(QUrl(queryValue(request, QStringLiteral("url"))))
+        .queryItemValue(QStringLiteral("v"));
 }
 
 QByteArray titleJson(const QString &title)
@@ -45,22 +52,20 @@ QByteArray titleJson(const QString &title)
         .toJson(QJsonDocument::Compact);
 }
 
-void answerTitle(QTcpSocket *socket, const QString &title)
+HttpsAnswer titleAnswer(const QString &title)
 {
-    ScriptedHttpServer::answer(socket, "200 OK", "application/json", titleJson(title));
+    return HttpsAnswer::json(titleJson(title));
 }
 
-using Answer = ScriptedHttpServer::Responder;
-
 // A server, a lookup pointed at it, and what the lookup said: titles by link, and the links
-// whose request ended, in order. With holdAnswers the server keeps each request's connection
-// in `held` until the test answers it.
+// whose request ended, in order. With holdAnswers the server keeps each request until the test
+// answers it, and notes how many were still waiting as each came.
 struct Rig
 {
-    explicit Rig(Answer answer = {}, int transferTimeoutMs = kTitleTransferTimeoutMs,
+    explicit Rig(HttpsServer::Handler handler = {}, int transferTimeoutMs = kTitleTransferTimeoutMs,
         int abortAfterMs = kTitleAbortAfterMs)
-        : server(std::move(answer))
-        , lookup(&network, nullptr, server.base(), transferTimeoutMs, abortAfterMs)
+        : server(std::move(handler))
+        , lookup(&network, nullptr, serviceOf(server, transferTimeoutMs, abortAfterMs))
     {
         QObject::connect(&lookup, &YouTubeTitleLookup::titleFound,
             [this](const QString &link, const QString &title) { titles.insert(link, title); });
@@ -68,11 +73,22 @@ struct Rig
             [this](const QString &link) { finished.append(link); });
     }
 
+    static YouTubeTitleService serviceOf(
+        const HttpsServer &server, int transferTimeoutMs, int abortAfterMs)
+    {
+        YouTubeTitleService service;
+        service.base = server.url(QString());
+        service.tls = HttpsServer::clientTls();
+        service.transferTimeoutMs = transferTimeoutMs;
+        service.abortAfterMs = abortAfterMs;
+        return service;
+    }
+
     void holdAnswers()
     {
-        server.setResponder([this](QTcpSocket *socket, const ScriptedHttpServer::Request &) {
-            waitingAtArrival.append(held.size());
-            held.append(socket);
+        server.setHandler([this](const HttpsRequest &) {
+            waitingAtArrival.append(server.heldCount());
+            return HttpsAnswer::of(HttpsAnswer::Kind::Held);
         });
     }
 
@@ -84,25 +100,22 @@ struct Rig
 
     bool idle() const { return !lookup.titleRequestActive() && lookup.titleQueue().isEmpty(); }
 
-    ScriptedHttpServer server;
+    HttpsServer server;
     QNetworkAccessManager network;
     YouTubeTitleLookup lookup;
     QHash<QString, QString> titles;
     QStringList finished;
-    QList<QPointer<QTcpSocket>> held;
-    // How many held requests were still unanswered as each request came.
     QList<qsizetype> waitingAtArrival;
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(Answer)
 
 class TestYouTubeTitles : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void requestAndTitle();
     void oneRequestPerLink();
     void linksWithoutVideoAreNeverAsked();
@@ -113,14 +126,18 @@ private Q_SLOTS:
     void failuresLeaveTheRowAndTheNextGoes_data();
     void failuresLeaveTheRowAndTheNextGoes();
     void floodIsCutOffWhileArriving();
+    void untrustedServerIsNotAsked();
     void abandonedLookupStaysQuiet();
 };
 
+void TestYouTubeTitles::initTestCase()
+{
+    QVERIFY2(HttpsServer().isListening(), "no test server (openssl missing?)");
+}
+
 void TestYouTubeTitles::requestAndTitle()
 {
-    Rig rig([](QTcpSocket *socket, const ScriptedHttpServer::Request &) {
-        answerTitle(socket, QStringLiteral("Night Mass"));
-    });
+    Rig rig([](const HttpsRequest &) { return titleAnswer(QStringLiteral("Night Mass")); });
     const QString link = QStringLiteral("https://www.youtube.com/watch?v=%1&t=30").arg(kGoodId);
     QCOMPARE(rig.lookup.enqueue({ link }), 1);
     rig.lookup.fetchNextYouTubeTitle();
@@ -128,14 +145,13 @@ void TestYouTubeTitles::requestAndTitle()
 
     QCOMPARE(rig.titles.value(link), QStringLiteral("Night Mass"));
     QCOMPARE(rig.server.requests.size(), 1);
-    const ScriptedHttpServer::Request &request = rig.server.requests.first();
+    const HttpsRequest &request = rig.server.requests.first();
     QCOMPARE(request.method, QByteArray("GET"));
-    QCOMPARE(request.url.path(), QStringLiteral("/oembed"));
-    const QList<std::pair<QString, QString>> items
-        = QUrlQuery(request.url).queryItems(QUrl::FullyDecoded);
+    QCOMPARE(request.path(), QByteArray("/oembed"));
+    const QList<std::pair<QString, QString>> items = request.queryItems();
     QCOMPARE(items.size(), 2);
-    QCOMPARE(items[0].first, QStringLiteral("url"));
-    QCOMPARE(items[0].second, QStringLiteral("https://www.youtube.com/watch?v=") + kGoodId);
+    const QString watch = QStringLiteral("https://www.youtube.com/watch?v=") + kGoodId;
+    QCOMPARE(items[0], std::make_pair(QStringLiteral("url"), watch));
     QCOMPARE(items[1], std::make_pair(QStringLiteral("format"), QStringLiteral("json")));
     QCOMPARE(request.header("Accept"), QByteArray("application/json"));
     QCOMPARE(request.header("User-Agent"), QByteArray("NoctyrPlayer/" NOCTYR_VERSION));
@@ -149,6 +165,7 @@ void TestYouTubeTitles::requestAndTitle()
     QCOMPARE(real.transferTimeout(), 10000);
     QCOMPARE(real.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
         int(QNetworkRequest::ManualRedirectPolicy));
+    QCOMPARE(real.sslConfiguration(), QSslConfiguration::defaultConfiguration());
 }
 
 // Two rows holding one link, a link queued again while in flight, and a link whose title the
@@ -163,10 +180,10 @@ void TestYouTubeTitles::oneRequestPerLink()
 
     QCOMPARE(rig.lookup.enqueue({ link, link, cached }, stored), 1);
     rig.lookup.fetchNextYouTubeTitle();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.held.size(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.server.heldCount(), 1, kWaitMs);
     QCOMPARE(rig.lookup.enqueue({ link }, stored), 0);
     QVERIFY(rig.lookup.titleRequestActive());
-    answerTitle(rig.held.first(), QStringLiteral("Vespers"));
+    QVERIFY(rig.server.answerHeld(titleAnswer(QStringLiteral("Vespers"))));
     QTRY_VERIFY_WITH_TIMEOUT(rig.idle(), kWaitMs);
 
     QCOMPARE(rig.titles, (QHash<QString, QString> { { link, QStringLiteral("Vespers") } }));
@@ -177,8 +194,8 @@ void TestYouTubeTitles::oneRequestPerLink()
 
 void TestYouTubeTitles::linksWithoutVideoAreNeverAsked()
 {
-    Rig rig([](QTcpSocket *socket, const ScriptedHttpServer::Request &r) {
-        answerTitle(socket, QStringLiteral("Title of ") + videoIdOf(r));
+    Rig rig([](const HttpsRequest &r) {
+        return titleAnswer(QStringLiteral("Title of ") + videoIdOf(r));
     });
     const QString playlist
         = QStringLiteral("https://www.youtube.com/playlist?list=PLx0sYbCqOb8TBPRdmBHs5Iftvv9TP");
@@ -209,11 +226,11 @@ void TestYouTubeTitles::removedWhileQueuedSendsNothing()
     rig.lookup.setLinkWanted([&rows](const QString &link) { return rows.contains(link); });
 
     rig.start({ first, removed, last });
-    QTRY_COMPARE_WITH_TIMEOUT(rig.held.size(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.server.heldCount(), 1, kWaitMs);
     rows.remove(removed);
-    answerTitle(rig.held.takeFirst(), QStringLiteral("First"));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.held.size(), 1, kWaitMs);
-    answerTitle(rig.held.takeFirst(), QStringLiteral("Last"));
+    QVERIFY(rig.server.answerHeld(titleAnswer(QStringLiteral("First"))));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.server.heldCount(), 1, kWaitMs);
+    QVERIFY(rig.server.answerHeld(titleAnswer(QStringLiteral("Last"))));
     QTRY_VERIFY_WITH_TIMEOUT(rig.idle(), kWaitMs);
 
     QCOMPARE(rig.server.requests.size(), 2);
@@ -233,9 +250,9 @@ void TestYouTubeTitles::removedInFlightCachesNothing()
     rig.lookup.setLinkWanted([&rows](const QString &l) { return rows.contains(l); });
 
     rig.start({ link });
-    QTRY_COMPARE_WITH_TIMEOUT(rig.held.size(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.server.heldCount(), 1, kWaitMs);
     rows.clear();
-    answerTitle(rig.held.first(), QStringLiteral("Compline"));
+    QVERIFY(rig.server.answerHeld(titleAnswer(QStringLiteral("Compline"))));
     QTRY_COMPARE_WITH_TIMEOUT(rig.finished, QStringList { link }, kWaitMs);
     QVERIFY(rig.titles.isEmpty());
     QVERIFY(rig.idle());
@@ -278,9 +295,7 @@ void TestYouTubeTitles::answerTexts()
     QFETCH(QString, title);
     QCOMPARE(YouTubeTitleLookup::titleFromAnswer(body), title);
 
-    Rig rig([body](QTcpSocket *socket, const ScriptedHttpServer::Request &) {
-        ScriptedHttpServer::answer(socket, "200 OK", "application/json", body);
-    });
+    Rig rig([body](const HttpsRequest &) { return HttpsAnswer::json(body); });
     const QString link = linkOf(kGoodId);
     rig.start({ link });
     QTRY_VERIFY_WITH_TIMEOUT(rig.finished.contains(link), kWaitMs);
@@ -290,64 +305,43 @@ void TestYouTubeTitles::answerTexts()
 
 void TestYouTubeTitles::failuresLeaveTheRowAndTheNextGoes_data()
 {
-    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<HttpsAnswer>("answer");
     const QByteArray good = titleJson(QStringLiteral("Would be taken"));
-    QTest::newRow("404") << Answer([good](QTcpSocket *s, const ScriptedHttpServer::Request &) {
-        ScriptedHttpServer::answer(s, "404 Not Found", "application/json", good);
-    });
-    QTest::newRow("500") << Answer([good](QTcpSocket *s, const ScriptedHttpServer::Request &) {
-        ScriptedHttpServer::answer(s, "500 Internal Server Error", "application/json", good);
-    });
-    QTest::newRow("redirect") << Answer([](QTcpSocket *s, const ScriptedHttpServer::Request &r) {
-        // To this same server, where a title would wait: a followed redirect would be seen.
-        QUrl target = r.url;
-        target.setPath(QStringLiteral("/elsewhere"));
-        ScriptedHttpServer::answer(
-            s, "302 Found", "text/plain", "", "Location: " + target.toEncoded() + "\r\n");
-    });
-    QTest::newRow("not json") << Answer([](QTcpSocket *s, const ScriptedHttpServer::Request &) {
-        ScriptedHttpServer::answer(s, "200 OK", "text/html", "<html>Service down</html>");
-    });
-    QTest::newRow("over 65536 bytes")
-        << Answer([](QTcpSocket *s, const ScriptedHttpServer::Request &) {
-               // A valid answer but for its size: 65,537 bytes.
-               QByteArray body = titleJson(QStringLiteral("Too big"));
-               body.insert(1, QByteArray(65537 - body.size(), ' '));
-               ScriptedHttpServer::answer(s, "200 OK", "application/json", body);
-           });
-    QTest::newRow("flood of 200 MB")
-        << Answer([](QTcpSocket *s, const ScriptedHttpServer::Request &) {
-               ScriptedHttpServer::stream(
-                   s, "application/json", "{\"title\":\"Flood\",\"x\":\"", 200LL * 1000 * 1000);
-           });
-    QTest::newRow("never answers")
-        << Answer([](QTcpSocket *, const ScriptedHttpServer::Request &) {});
-    QTest::newRow("trickles forever")
-        << Answer([](QTcpSocket *s, const ScriptedHttpServer::Request &) {
-               ScriptedHttpServer::trickle(s, 100);
-           });
-    QTest::newRow("closes without answer")
-        << Answer([](QTcpSocket *s, const ScriptedHttpServer::Request &) { s->abort(); });
+    QTest::newRow("404") << HttpsAnswer::json(good, 404);
+    QTest::newRow("500") << HttpsAnswer::json(good, 500);
+    // To this same server, where a title would wait: a followed redirect would be seen.
+    HttpsAnswer redirect = HttpsAnswer::json("", 302);
+    redirect.headers.append({ QByteArray("Location"), QByteArray("/elsewhere?format=json") });
+    QTest::newRow("redirect") << redirect;
+    HttpsAnswer html = HttpsAnswer::json("<html>Service down</html>");
+    html.contentType = "text/html";
+    QTest::newRow("not json") << html;
+    // A valid answer but for its size: 65,537 bytes.
+    QByteArray big = titleJson(QStringLiteral("Too big"));
+    big.insert(1, QByteArray(65537 - big.size(), ' '));
+    QTest::newRow("over 65536 bytes") << HttpsAnswer::json(big);
+    HttpsAnswer flood = HttpsAnswer::of(HttpsAnswer::Kind::Flood, R"({"title":"Flood","x":")");
+    flood.floodBytes = 200LL * 1000 * 1000;
+    QTest::newRow("flood of 200 MB") << flood;
+    QTest::newRow("never answers") << HttpsAnswer::of(HttpsAnswer::Kind::Silent);
+    HttpsAnswer drip = HttpsAnswer::of(HttpsAnswer::Kind::Drip, QByteArray(100000, ' '));
+    drip.dripIntervalMs = 100;
+    QTest::newRow("trickles for ever") << drip;
+    QTest::newRow("cut off without an answer") << HttpsAnswer::of(HttpsAnswer::Kind::Drop);
     QTest::newRow("garbage status line")
-        << Answer([](QTcpSocket *s, const ScriptedHttpServer::Request &) {
-               s->write("SPEAK FRIEND\r\n\r\n{\"title\":\"x\"}");
-               s->disconnectFromHost();
-           });
+        << HttpsAnswer::of(HttpsAnswer::Kind::Raw, "SPEAK FRIEND\r\n\r\n{\"title\":\"x\"}");
 }
 
 // The first link meets the failure; the second is answered properly and still gets its title,
 // within the injected limits: the wait is far shorter than the production ones.
 void TestYouTubeTitles::failuresLeaveTheRowAndTheNextGoes()
 {
-    QFETCH(Answer, answer);
+    QFETCH(HttpsAnswer, answer);
     Rig rig(
-        [answer](QTcpSocket *socket, const ScriptedHttpServer::Request &r) {
-            if (r.url.path() != QLatin1String("/oembed"))
-                answerTitle(socket, QStringLiteral("Followed a redirect"));
-            else if (videoIdOf(r) == kBadId)
-                answer(socket, r);
-            else
-                answerTitle(socket, QStringLiteral("Second"));
+        [answer](const HttpsRequest &r) {
+            if (r.path() != "/oembed")
+                return titleAnswer(QStringLiteral("Followed a redirect"));
+            return videoIdOf(r) == kBadId ? answer : titleAnswer(QStringLiteral("Second"));
         },
         kTransferTimeoutMs, kAbortAfterMs);
     const QString bad = linkOf(kBadId), good = linkOf(kGoodId);
@@ -359,7 +353,7 @@ void TestYouTubeTitles::failuresLeaveTheRowAndTheNextGoes()
     // Qt sends an idempotent GET again when the connection dies before any answer, so the
     // first link may be asked more than once, but always before the second, and once
     // answered, never again.
-    const QList<ScriptedHttpServer::Request> &requests = rig.server.requests;
+    const QList<HttpsRequest> &requests = rig.server.requests;
     QVERIFY(requests.size() >= 2);
     QCOMPARE(videoIdOf(requests.last()), kGoodId);
     for (qsizetype i = 0; i + 1 < requests.size(); ++i)
@@ -371,18 +365,38 @@ void TestYouTubeTitles::failuresLeaveTheRowAndTheNextGoes()
 // a gigabyte gets to send little more than what the sockets hold.
 void TestYouTubeTitles::floodIsCutOffWhileArriving()
 {
-    std::shared_ptr<const qint64> sent;
-    Rig rig([&sent](QTcpSocket *socket, const ScriptedHttpServer::Request &) {
-        sent = ScriptedHttpServer::stream(
-            socket, "application/json", "{\"title\":\"Flood\",\"x\":\"", 1LL << 30);
-    });
+    HttpsAnswer flood = HttpsAnswer::of(HttpsAnswer::Kind::Flood, R"({"title":"Flood","x":")");
+    flood.floodBytes = 1LL << 30;
+    Rig rig([flood](const HttpsRequest &) { return flood; });
     const QString link = linkOf(kGoodId);
     rig.start({ link });
     QTRY_VERIFY_WITH_TIMEOUT(rig.finished.contains(link), kWaitMs);
     QVERIFY(rig.titles.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(rig.server.openConnections(), 0, kWaitMs);
-    QVERIFY(sent);
-    QVERIFY2(*sent < 32LL * 1024 * 1024, qPrintable(QString::number(*sent)));
+    QVERIFY2(rig.server.floodSent() < 32LL * 1024 * 1024,
+        qPrintable(QString::number(rig.server.floodSent())));
+}
+
+// A server whose certificate the lookup's TLS configuration does not trust gets no request,
+// and the lookup goes on.
+void TestYouTubeTitles::untrustedServerIsNotAsked()
+{
+    HttpsServer server([](const HttpsRequest &) { return titleAnswer(QStringLiteral("Stolen")); });
+    QNetworkAccessManager network;
+    YouTubeTitleService service = Rig::serviceOf(server, kTransferTimeoutMs, kAbortAfterMs);
+    service.tls = QSslConfiguration::defaultConfiguration();
+    YouTubeTitleLookup lookup(&network, nullptr, service);
+    QStringList finished;
+    QStringList found;
+    connect(&lookup, &YouTubeTitleLookup::lookupFinished, this,
+        [&finished](const QString &link) { finished.append(link); });
+    connect(&lookup, &YouTubeTitleLookup::titleFound, this,
+        [&found](const QString &link) { found.append(link); });
+    lookup.enqueue({ linkOf(kBadId), linkOf(kGoodId) });
+    lookup.fetchNextYouTubeTitle();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, kWaitMs);
+    QVERIFY(found.isEmpty());
+    QVERIFY(server.requests.isEmpty());
 }
 
 // Cleared while a request is out, deleted by the receiver of its own signal, or deleted with a
@@ -395,14 +409,14 @@ void TestYouTubeTitles::abandonedLookupStaysQuiet()
         Rig rig;
         rig.holdAnswers();
         rig.start({ first, second });
-        QTRY_COMPARE_WITH_TIMEOUT(rig.held.size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.server.heldCount(), 1, kWaitMs);
         rig.lookup.clear();
         QVERIFY(rig.idle());
-        answerTitle(rig.held.takeFirst(), QStringLiteral("Too late"));
+        rig.server.answerHeld(titleAnswer(QStringLiteral("Too late")));
         // A lookup after the cleared one ends; the cleared one has said nothing by then.
         rig.start({ later });
-        QTRY_COMPARE_WITH_TIMEOUT(rig.held.size(), 1, kWaitMs);
-        answerTitle(rig.held.takeFirst(), QStringLiteral("Later"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.server.heldCount(), 1, kWaitMs);
+        QVERIFY(rig.server.answerHeld(titleAnswer(QStringLiteral("Later"))));
         QTRY_COMPARE_WITH_TIMEOUT(rig.finished, QStringList { later }, kWaitMs);
         QCOMPARE(rig.titles.keys(), QStringList { later });
         QCOMPARE(rig.server.requests.size(), 2);
@@ -410,22 +424,24 @@ void TestYouTubeTitles::abandonedLookupStaysQuiet()
 
     Rig rig;
     rig.holdAnswers();
+    const YouTubeTitleService service
+        = Rig::serviceOf(rig.server, kTitleTransferTimeoutMs, kTitleAbortAfterMs);
     {
-        auto *lookup = new YouTubeTitleLookup(&rig.network, nullptr, rig.server.base());
+        auto *lookup = new YouTubeTitleLookup(&rig.network, nullptr, service);
         QPointer<YouTubeTitleLookup> guard(lookup);
         connect(lookup, &YouTubeTitleLookup::titleFound, lookup, [lookup] { delete lookup; });
         lookup->enqueue({ first, second });
         lookup->fetchNextYouTubeTitle();
-        QTRY_COMPARE_WITH_TIMEOUT(rig.held.size(), 1, kWaitMs);
-        answerTitle(rig.held.takeFirst(), QStringLiteral("Last words"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.server.heldCount(), 1, kWaitMs);
+        QVERIFY(rig.server.answerHeld(titleAnswer(QStringLiteral("Last words"))));
         QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), kWaitMs);
         QCOMPARE(rig.server.requests.size(), 1);
     }
     {
-        auto *lookup = new YouTubeTitleLookup(&rig.network, nullptr, rig.server.base());
+        auto *lookup = new YouTubeTitleLookup(&rig.network, nullptr, service);
         lookup->enqueue({ first });
         lookup->fetchNextYouTubeTitle();
-        QTRY_COMPARE_WITH_TIMEOUT(rig.held.size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.server.heldCount(), 1, kWaitMs);
         delete lookup;
         QTRY_COMPARE_WITH_TIMEOUT(rig.server.openConnections(), 0, kWaitMs);
     }
