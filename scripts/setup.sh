@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev clang-format ccache
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-webengine-dev-tools
+  libqt6webenginecore6-bin
   qt6-qpa-plugins qt6-image-formats-plugins libqt6opengl6-dev libgl-dev fonts-dejavu-core
   # libVLC 3 with its decoders, video outputs and plugin cache
   libvlc-dev libvlc5 libvlccore9 libvlc-bin vlc-plugin-base vlc-plugin-video-output

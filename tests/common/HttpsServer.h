@@ -3,13 +3,15 @@
 // An HTTPS/1.1 server on 127.0.0.1 for the tests of network clients and their benchmarks
 // (header-only, so that both can use it). Its certificate, for the IP address 127.0.0.1, is made
 // by openssl once per process; clientTls() is the TLS configuration that trusts it and nothing
-// else. Each request gets one answer from the handler, then the connection closes. Every request
-// is kept, head and body.
+// else. Each request gets one answer from the handler, then the connection closes; the answer
+// may also be held for the test to give later, flood, drip, be cut off or never come. Every
+// request is kept, head and body.
 
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -21,7 +23,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 struct HttpsRequest
@@ -72,6 +76,10 @@ struct HttpsAnswer
         WithoutLength, // the body ends when the connection closes
         Silent, // the request is read and never answered
         Drip, // a 200 head announcing `body`, then one byte of it every `dripIntervalMs`
+        Held, // kept until the test answers it with answerHeld
+        Flood, // a 200 head announcing `floodBytes`: `body`, then spaces as the client reads
+        Drop, // the connection is cut without an answer
+        Raw, // `body` is the whole answer, head and all, as it goes out
     };
 
     int status = 200;
@@ -80,12 +88,20 @@ struct HttpsAnswer
     QList<std::pair<QByteArray, QByteArray>> headers; // more header lines ("Location")
     Kind kind = Kind::Whole;
     int dripIntervalMs = 1000;
+    qint64 floodBytes = 0;
     bool keepOpen = false; // after the body, the connection stays open until the client closes it
 
     static HttpsAnswer json(const QByteArray &body, int status = 200)
     {
         HttpsAnswer answer;
         answer.status = status;
+        answer.body = body;
+        return answer;
+    }
+    static HttpsAnswer of(Kind kind, const QByteArray &body = {})
+    {
+        HttpsAnswer answer;
+        answer.kind = kind;
         answer.body = body;
         return answer;
     }
@@ -122,6 +138,38 @@ public:
     std::function<void()> answerSent;
 
     QList<HttpsRequest> requests;
+
+    // Answers the oldest request still held (Kind::Held); false when none is.
+    bool answerHeld(const HttpsAnswer &answer)
+    {
+        while (!m_held.isEmpty()) {
+            const QPointer<QSslSocket> socket = m_held.takeFirst();
+            if (socket) {
+                this->answer(socket, answer);
+                return true;
+            }
+        }
+        return false;
+    }
+    qsizetype heldCount() const
+    {
+        qsizetype held = 0;
+        for (const QPointer<QSslSocket> &socket : m_held)
+            held += socket ? 1 : 0;
+        return held;
+    }
+    // Body bytes of the last Kind::Flood answer handed to the network so far.
+    qint64 floodSent() const { return *m_floodSent; }
+    // Connections open now.
+    int openConnections() const
+    {
+        int open = 0;
+        for (const QObject *child : children()) {
+            const auto *socket = qobject_cast<const QSslSocket *>(child);
+            open += socket && socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+        }
+        return open;
+    }
 
     // Trusts this server's certificate and nothing else.
     static QSslConfiguration clientTls()
@@ -240,8 +288,25 @@ private:
 
     void answer(QSslSocket *socket, const HttpsAnswer &answer)
     {
-        if (answer.kind == HttpsAnswer::Kind::Silent)
+        switch (answer.kind) {
+        case HttpsAnswer::Kind::Silent:
             return;
+        case HttpsAnswer::Kind::Held:
+            m_held.append(socket);
+            return;
+        case HttpsAnswer::Kind::Drop:
+            socket->abort();
+            return;
+        case HttpsAnswer::Kind::Raw:
+            socket->write(answer.body);
+            socket->disconnectFromHost();
+            return;
+        case HttpsAnswer::Kind::Flood:
+            flood(socket, answer);
+            return;
+        default:
+            break;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' '
             + reason(answer.status) + "\r\nContent-Type: " + answer.contentType
             + "\r\nConnection: close\r\n";
@@ -272,7 +337,30 @@ private:
             socket->disconnectFromHost();
     }
 
+    void flood(QSslSocket *socket, const HttpsAnswer &answer)
+    {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + answer.contentType
+            + "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(answer.floodBytes)
+            + "\r\n\r\n" + answer.body);
+        auto sent = std::make_shared<qint64>(answer.body.size());
+        m_floodSent = sent;
+        const qint64 total = answer.floodBytes;
+        auto feed = [socket, sent, total] {
+            static const QByteArray block(64 * 1024, ' ');
+            while (socket->encryptedBytesToWrite() + socket->bytesToWrite() < 4 * block.size()
+                && *sent < total) {
+                const qint64 n = std::min<qint64>(block.size(), total - *sent);
+                socket->write(block.left(n));
+                *sent += n;
+            }
+        };
+        QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, feed);
+        feed();
+    }
+
     QSslServer m_server;
     Handler m_handler;
+    QList<QPointer<QSslSocket>> m_held;
+    std::shared_ptr<qint64> m_floodSent = std::make_shared<qint64>(0);
     QHash<QSslSocket *, QByteArray> m_buffers;
 };
