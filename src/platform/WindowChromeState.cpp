@@ -44,11 +44,20 @@ WindowChange WindowChromeState::leaveFullScreen(const WindowSnapshot &now)
     return request({ WindowChange::Show::Normal, fitted, true });
 }
 
+void WindowChromeState::noteGeometry(const WindowSnapshot &now)
+{
+    const QRect &area = now.availableArea;
+    const bool fillsArea = area.isValid() && now.geometry.width() >= area.width()
+        && now.geometry.height() >= area.height();
+    if (now.mode == WindowMode::Normal && now.geometry.isValid() && !fillsArea)
+        m_lastNormalGeometry = now.geometry;
+}
+
 void WindowChromeState::windowStateChanged(const WindowSnapshot &now)
 {
     if (now.mode == WindowMode::Maximized && m_lastMode == WindowMode::Normal
-        && m_requested != WindowChange::Show::Maximized)
-        m_savedNormalGeometry = QRect();
+        && m_requested != WindowChange::Show::Maximized && m_lastNormalGeometry.isValid())
+        m_savedNormalGeometry = m_lastNormalGeometry;
     const bool arrived
         = (now.mode == WindowMode::Normal && m_requested == WindowChange::Show::Normal)
         || (now.mode == WindowMode::Maximized && m_requested == WindowChange::Show::Maximized)

@@ -53,11 +53,15 @@ public:
     // Escape, and both toggles while fullscreen.
     WindowChange leaveFullScreen(const WindowSnapshot &now);
 
+    // From the window's move and resize events: the last geometry the window had while it was
+    // normal and smaller than its screen's area. (A platform may report the maximized size
+    // before the maximized state; such a geometry is not a normal one.)
+    void noteGeometry(const WindowSnapshot &now);
+
     // From the window's state-change event. A maximize that did not come through
     // toggleMaximized (the desktop's own: a drag against the screen's top, a keyboard
-    // shortcut) forgets the saved normal geometry, which dates from an earlier maximize and
-    // would restore the window to where it was then; the restore after it starts from Qt's
-    // own record of the normal geometry instead (see restoreCandidate).
+    // shortcut) saves the last normal geometry noted, so that the restore after it returns
+    // to where the window was then, not to where an earlier maximize left it.
     void windowStateChanged(const WindowSnapshot &now);
 
     QRect savedNormalGeometry() const { return m_savedNormalGeometry; }
@@ -69,6 +73,7 @@ private:
     // The last state this asked for and has not seen arrive yet.
     WindowChange::Show m_requested = WindowChange::Show::Nothing;
     WindowMode m_lastMode = WindowMode::Normal;
+    QRect m_lastNormalGeometry;
 
     WindowChange request(WindowChange change);
 };

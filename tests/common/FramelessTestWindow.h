@@ -8,8 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,6 +29,8 @@
 //   the header band moves and double-click maximizes like the header; the cursor follows
 //   chromeCursor;
 // - toggleMaximized, toggleFullScreen and leaveFullScreen go through WindowChromeState;
+// - the move and resize events note the geometry, the state-change event reports the state
+//   (WindowChromeState::noteGeometry, windowStateChanged);
 // - the state-change and show events queue the deferred refresh (planShellRefresh).
 // No Q_OBJECT, so that benchmarks can include it without moc.
 class FramelessTestWindow : public QWidget
@@ -184,6 +188,18 @@ protected:
             scheduleShellRefresh();
         }
         QWidget::changeEvent(event);
+    }
+
+    void moveEvent(QMoveEvent *event) override
+    {
+        chrome.noteGeometry(snapshot());
+        QWidget::moveEvent(event);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        chrome.noteGeometry(snapshot());
+        QWidget::resizeEvent(event);
     }
 
     void showEvent(QShowEvent *event) override

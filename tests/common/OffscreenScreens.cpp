@@ -7,17 +7,21 @@
 #include <QJsonObject>
 #include <QScreen>
 
+#include <algorithm>
+
 QList<OffscreenScreen> twoUnequalScreens()
 {
     return {
-        { QStringLiteral("wide"), QRect(0, 0, 1920, 1080), 96 },
-        { QStringLiteral("small"), QRect(1920, 0, 1366, 768), 144 },
+        { QStringLiteral("left"), QRect(0, 0, 1920, 1080), 96 },
+        { QStringLiteral("right"), QRect(1920, 0, 1366, 768), 144 },
     };
 }
 
 OffscreenScreens::OffscreenScreens(const QList<OffscreenScreen> &screens)
     : m_screens(screens)
 {
+    std::sort(m_screens.begin(), m_screens.end(),
+        [](const OffscreenScreen &a, const OffscreenScreen &b) { return a.name < b.name; });
     if (!m_folder.isValid())
         return;
     QJsonArray list;

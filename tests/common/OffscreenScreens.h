@@ -19,6 +19,8 @@
 // - "dpr" alone sets the ratio but keeps the logical size at the native numbers; with
 //   "logicalDpi" as well the two multiply (1.5 and 144 give 2.25).
 // - The available geometry is the whole screen (there are no panels).
+// - The application lists the screens in the order of their names, whatever the file's order,
+//   and the first by name is the primary screen.
 // - A missing or unreadable file leaves one default screen, with a warning only.
 struct OffscreenScreen
 {
@@ -27,8 +29,8 @@ struct OffscreenScreen
     int logicalDpi = 96;
 };
 
-// Two screens side by side, unequal in size and scale: "wide" 1920 x 1080 at 100 % on the
-// left, primary, and "small" 1366 x 768 at 150 % (911 x 512 logical) to its right.
+// Two screens side by side, unequal in size and scale: "left" 1920 x 1080 at 100 %, the
+// primary one, and "right" 1366 x 768 at 150 % (911 x 512 logical) to its right.
 QList<OffscreenScreen> twoUnequalScreens();
 
 // The offscreen platform with `screens`, for the application made after it: writes the
@@ -39,8 +41,9 @@ public:
     explicit OffscreenScreens(const QList<OffscreenScreen> &screens);
     // False when the configuration could not be written.
     bool isReady() const { return m_ready; }
-    // True when the running application has exactly these screens (names and logical DPI
-    // scale), so that a test can fail loudly instead of running on a default screen.
+    // True when the running application has exactly these screens (names, in the order of
+    // their names, and scale), so that a test can fail loudly instead of running on a default
+    // screen.
     bool matchesApplication() const;
 
 private:

@@ -200,36 +200,54 @@ private Q_SLOTS:
         QCOMPARE(chrome.maximizedBeforeFullScreen(), false);
     }
 
-    void desktopMaximizeForgetsAnOlderPlace()
+    void desktopMaximizeRestoresToTheLatestPlace()
     {
         WindowChromeState chrome;
         const QRect first(100, 100, 1000, 600);
         WindowSnapshot now = at(WindowMode::Normal, first, kLeftArea);
+        chrome.noteGeometry(now);
         now = applied(now, chrome.toggleMaximized(now));
         chrome.windowStateChanged(now);
         now = applied(now, chrome.toggleMaximized(now));
         chrome.windowStateChanged(now);
+        chrome.noteGeometry(now);
         QCOMPARE(now.geometry, first);
 
-        // The user moves the window, then the desktop maximizes it (a drag against the top
-        // of the screen): the restore returns to the new place, which Qt recorded.
+        // The user moves the window; then the desktop maximizes it (a drag against the top of
+        // the screen), and the platform reports the maximized size while the window still
+        // counts as normal, before the new state.
         const QRect moved(600, 300, 1100, 650);
         now.geometry = moved;
-        now.normalGeometry = moved;
-        now.mode = WindowMode::Maximized;
+        chrome.noteGeometry(now);
         now.geometry = kLeftArea;
+        chrome.noteGeometry(now);
+        now.mode = WindowMode::Maximized;
+        now.normalGeometry = kLeftArea;
+        chrome.windowStateChanged(now);
+        QCOMPARE(chrome.savedNormalGeometry(), moved);
+        QCOMPARE(chrome.toggleMaximized(now).geometry, moved);
+    }
+
+    void desktopMaximizeBeforeAnyMove()
+    {
+        // Nothing noted: the saved geometry (none) stays, and Qt's own record decides.
+        WindowChromeState chrome;
+        const QRect toolkitNormal(40, 50, 900, 500);
+        WindowSnapshot now = at(WindowMode::Maximized, kLeftArea, kLeftArea, toolkitNormal);
         chrome.windowStateChanged(now);
         QVERIFY(!chrome.savedNormalGeometry().isValid());
-        QCOMPARE(chrome.toggleMaximized(now).geometry, moved);
+        QCOMPARE(chrome.toggleMaximized(now).geometry, toolkitNormal);
     }
 
     void ownMaximizeKeepsTheSavedPlace()
     {
-        // The maximize the chrome asked for arrives with Qt's normal geometry already the
-        // maximized one on some platforms; the saved geometry stays.
+        // The maximize the chrome asked for keeps the geometry it saved, whatever was noted
+        // and whatever Qt recorded.
         WindowChromeState chrome;
         const QRect normal(100, 100, 1000, 600);
-        WindowSnapshot now = at(WindowMode::Normal, normal, kLeftArea);
+        WindowSnapshot now = at(WindowMode::Normal, QRect(5, 5, 700, 400), kLeftArea);
+        chrome.noteGeometry(now);
+        now.geometry = normal;
         now = applied(now, chrome.toggleMaximized(now));
         now.normalGeometry = kLeftArea;
         chrome.windowStateChanged(now);
