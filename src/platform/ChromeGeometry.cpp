@@ -110,16 +110,9 @@ Qt::CursorShape chromeCursor(ChromeHit hit)
     return Qt::ArrowCursor;
 }
 
-HeaderAction headerMouseAction(
-    QEvent::Type type, Qt::MouseButton button, bool fullScreen, int windowY, int headerBand)
+ChromeHit headerHit(bool fullScreen, int windowY, int headerBand)
 {
-    if (fullScreen || button != Qt::LeftButton || windowY >= headerBand)
-        return HeaderAction::None;
-    if (type == QEvent::MouseButtonDblClick)
-        return HeaderAction::ToggleMaximized;
-    if (type == QEvent::MouseButtonPress)
-        return HeaderAction::Move;
-    return HeaderAction::None;
+    return !fullScreen && windowY < headerBand ? ChromeHit::Caption : ChromeHit::Default;
 }
 
 QRect clampToArea(const QRect &rect, const QRect &availableArea)

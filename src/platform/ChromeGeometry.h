@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QEvent>
 #include <QPointF>
 #include <QRect>
 #include <QSize>
@@ -32,8 +31,8 @@ enum class ChromeHit {
     // header band, a button in the header, everything while fullscreen).
     Default,
     // The header band outside its buttons. The native answer is "client area", so that the
-    // header's event filter sees the press: a press there moves the window and a double-click
-    // toggles maximize (headerMouseAction).
+    // header's event filter sees the press: a drag there moves the window and a double-click
+    // toggles maximize (ChromePress).
     Caption,
     Left,
     Top,
@@ -92,18 +91,10 @@ Qt::Edges resizeEdges(ChromeHit hit);
 // everywhere else.
 Qt::CursorShape chromeCursor(ChromeHit hit);
 
-// What the header's event filter does with a mouse event of the header or one of its labels.
-enum class HeaderAction {
-    None, // pass the event on
-    Move, // start the system's window move; consume the event if the move started
-    ToggleMaximized, // toggle maximize and consume the event
-};
-
-// A left-button press starts a move and a left-button double-click toggles maximize, when the
-// window is not fullscreen and the point (mapped into the window, logical) lies above
-// headerBand; everything else passes on.
-HeaderAction headerMouseAction(QEvent::Type type, Qt::MouseButton button, bool fullScreen,
-    int windowY, int headerBand = kHeaderBand);
+// What a mouse event on the header or one of its labels is over, the point mapped into the
+// window (logical): Caption above headerBand unless the window is fullscreen, else Default.
+// (ChromePress turns it into a move or a maximize toggle.)
+ChromeHit headerHit(bool fullScreen, int windowY, int headerBand = kHeaderBand);
 
 // Fits a window rectangle to a screen's available area: an invalid rectangle becomes the
 // fallback size at the area's top-left; the size is bounded by the area's; a rectangle whose

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ChromeGeometry.h"
+#include "platform/ChromePress.h"
 #include "platform/WindowChromeState.h"
 
 #include <QAbstractButton>
@@ -22,12 +23,11 @@
 // resizing, maximize and fullscreen on real screens and window managers: a header band with a
 // wordmark label, a plain header button and the minimize and maximize buttons, and a body.
 // Its event handling is the one the main window's chrome needs, built on the core's rules:
-// - the header's event filter (on the header and its label): headerMouseAction, then
-//   QWindow::startSystemMove or toggleMaximized;
-// - the window's own mouse events (its margins hold the resize border and the top of the
-//   header band): chromeHitTest; an edge starts QWindow::startSystemResize with resizeEdges,
-//   the header band moves and double-click maximizes like the header; the cursor follows
-//   chromeCursor;
+// - the header's event filter (on the header and its label) and the window's own mouse events
+//   (its margins hold the resize border and the top of the header band) hand every mouse
+//   event to one ChromePress with what is under it (headerHit, chromeHitTest) and start
+//   QWindow::startSystemMove, startSystemResize or toggleMaximized as it answers; the cursor
+//   follows chromeCursor;
 // - toggleMaximized, toggleFullScreen and leaveFullScreen go through WindowChromeState;
 // - the move and resize events note the geometry, the state-change event reports the state
 //   (WindowChromeState::noteGeometry, windowStateChanged);
@@ -86,13 +86,17 @@ public:
     QPushButton *maximizeButton = nullptr;
     QLabel *body = nullptr;
     WindowChromeState chrome;
+    ChromePress press;
 
     // What the chrome did, for the tests.
     int headerToggles = 0; // maximize toggles from a header double-click
     int moveRequests = 0;
     bool lastMoveStarted = false;
+    QPoint lastMoveStartPos; // global, where the pointer was when the move was asked
     Qt::Edges lastResizeEdges;
     bool lastResizeStarted = false;
+    QPoint lastResizeStartPos;
+    int pointerMoves = 0; // motions over the window's own area
     int refreshes = 0;
     // The last paint: its size and when it ended (on paintClock); with the count, a benchmark
     // sees when a change has reached the screen.
@@ -139,46 +143,51 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonPress
-            || event->type() == QEvent::MouseButtonDblClick) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
             auto *mouse = static_cast<QMouseEvent *>(event);
             auto *widget = qobject_cast<QWidget *>(watched);
             const QPoint inWindow = widget->mapTo(this, mouse->position().toPoint());
-            if (handleHeader(event->type(), mouse->button(), inWindow.y()))
+            if (act(mouse, headerHit(isFullScreen(), inWindow.y())))
                 return true;
+            break;
+        }
+        default:
+            break;
         }
         return QWidget::eventFilter(watched, event);
     }
 
     void mousePressEvent(QMouseEvent *event) override
     {
-        const ChromeHit hit = hitAt(event->position());
-        const Qt::Edges edges = resizeEdges(hit);
-        if (event->button() == Qt::LeftButton && edges) {
-            lastResizeEdges = edges;
-            lastResizeStarted = windowHandle() && windowHandle()->startSystemResize(edges);
-            return;
-        }
-        if (hit == ChromeHit::Caption
-            && handleHeader(event->type(), event->button(), event->position().toPoint().y()))
-            return;
-        QWidget::mousePressEvent(event);
+        if (!act(event, hitAt(event->position())))
+            QWidget::mousePressEvent(event);
     }
 
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
-        if (hitAt(event->position()) == ChromeHit::Caption
-            && handleHeader(event->type(), event->button(), event->position().toPoint().y()))
-            return;
-        QWidget::mouseDoubleClickEvent(event);
+        if (!act(event, hitAt(event->position())))
+            QWidget::mouseDoubleClickEvent(event);
     }
 
     void mouseMoveEvent(QMouseEvent *event) override
     {
-        const Qt::CursorShape shape = chromeCursor(hitAt(event->position()));
-        if (cursor().shape() != shape)
+        ++pointerMoves;
+        const ChromeHit hit = hitAt(event->position());
+        const Qt::CursorShape shape = chromeCursor(hit);
+        if (!press.isArmed() && cursor().shape() != shape)
             setCursor(shape);
-        QWidget::mouseMoveEvent(event);
+        if (!act(event, hit))
+            QWidget::mouseMoveEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (!act(event, hitAt(event->position())))
+            QWidget::mouseReleaseEvent(event);
     }
 
     void changeEvent(QEvent *event) override
@@ -242,19 +251,28 @@ private:
         });
     }
 
-    bool handleHeader(QEvent::Type type, Qt::MouseButton button, int windowY)
+    bool act(QMouseEvent *event, ChromeHit hit)
     {
-        switch (headerMouseAction(type, button, isFullScreen(), windowY)) {
-        case HeaderAction::None:
+        const QPoint global = event->globalPosition().toPoint();
+        switch (press.mouseEvent(event->type(), event->button(), event->buttons(), global, hit)) {
+        case ChromePress::Action::Pass:
             return false;
-        case HeaderAction::ToggleMaximized:
+        case ChromePress::Action::Consume:
+            return true;
+        case ChromePress::Action::ToggleMaximized:
             ++headerToggles;
             toggleMaximized();
             return true;
-        case HeaderAction::Move:
+        case ChromePress::Action::Move:
             ++moveRequests;
+            lastMoveStartPos = global;
             lastMoveStarted = windowHandle() && windowHandle()->startSystemMove();
             return lastMoveStarted;
+        case ChromePress::Action::Resize:
+            lastResizeEdges = press.edges();
+            lastResizeStartPos = global;
+            lastResizeStarted = windowHandle() && windowHandle()->startSystemResize(press.edges());
+            return lastResizeStarted;
         }
         return false;
     }

@@ -1,13 +1,12 @@
 // The frameless window's geometry rules: what a point of the window is (resize edges scaled
 // by the device pixel ratio, the header's drag surface, its buttons, the maximize button),
-// the header's mouse actions, and how a rectangle is fitted, restored, clamped and bounded
+// and how a rectangle is fitted, restored, clamped and bounded
 // on a screen.
 #include "platform/ChromeGeometry.h"
 
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ChromeHit)
-Q_DECLARE_METATYPE(HeaderAction)
 Q_DECLARE_METATYPE(ShellRefreshChange)
 
 namespace {
@@ -243,46 +242,23 @@ private Q_SLOTS:
         QCOMPARE(int(chromeCursor(hit)), cursor);
     }
 
-    void headerAction_data()
+    void headerHit_data()
     {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<int>("button");
         QTest::addColumn<bool>("fullScreen");
         QTest::addColumn<int>("y");
-        QTest::addColumn<HeaderAction>("expected");
-        const int press = QEvent::MouseButtonPress;
-        const int twice = QEvent::MouseButtonDblClick;
-        QTest::newRow("press moves")
-            << press << int(Qt::LeftButton) << false << 30 << HeaderAction::Move;
-        QTest::newRow("press on the last header row")
-            << press << int(Qt::LeftButton) << false << 81 << HeaderAction::Move;
-        QTest::newRow("press below the header")
-            << press << int(Qt::LeftButton) << false << 82 << HeaderAction::None;
-        QTest::newRow("double-click maximizes")
-            << twice << int(Qt::LeftButton) << false << 30 << HeaderAction::ToggleMaximized;
-        QTest::newRow("right press")
-            << press << int(Qt::RightButton) << false << 30 << HeaderAction::None;
-        QTest::newRow("right double-click")
-            << twice << int(Qt::RightButton) << false << 30 << HeaderAction::None;
-        QTest::newRow("press while fullscreen")
-            << press << int(Qt::LeftButton) << true << 30 << HeaderAction::None;
-        QTest::newRow("double-click while fullscreen")
-            << twice << int(Qt::LeftButton) << true << 30 << HeaderAction::None;
-        QTest::newRow("release") << int(QEvent::MouseButtonRelease) << int(Qt::LeftButton) << false
-                                 << 30 << HeaderAction::None;
-        QTest::newRow("move") << int(QEvent::MouseMove) << int(Qt::NoButton) << false << 30
-                              << HeaderAction::None;
+        QTest::addColumn<ChromeHit>("expected");
+        QTest::newRow("top row") << false << 0 << ChromeHit::Caption;
+        QTest::newRow("last header row") << false << 81 << ChromeHit::Caption;
+        QTest::newRow("below the header") << false << 82 << ChromeHit::Default;
+        QTest::newRow("fullscreen") << true << 30 << ChromeHit::Default;
     }
 
-    void headerAction()
+    void headerHit()
     {
-        QFETCH(int, type);
-        QFETCH(int, button);
         QFETCH(bool, fullScreen);
         QFETCH(int, y);
-        QFETCH(HeaderAction, expected);
-        QCOMPARE(headerMouseAction(QEvent::Type(type), Qt::MouseButton(button), fullScreen, y),
-            expected);
+        QFETCH(ChromeHit, expected);
+        QCOMPARE(::headerHit(fullScreen, y), expected);
     }
 
     void fitToScreen_data()

@@ -37,15 +37,13 @@ bool showOn(FramelessTestWindow &window, QScreen *screen, const QRect &rect)
     });
 }
 
-// Sends a mouse event with a fractional position to the window, as a pointer between logical
-// pixels on a scaled screen gives it.
-void sendMouse(QWidget *window, QEvent::Type type, const QPointF &pos, Qt::MouseButton button)
+// Sends a mouse event with a fractional position to a widget, as a pointer between logical
+// pixels on a scaled screen gives it; `held` are the buttons down after the event.
+void sendMouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButton button,
+    Qt::MouseButtons held)
 {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
-        ? Qt::MouseButtons()
-        : Qt::MouseButtons(button);
-    QMouseEvent event(type, pos, window->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(window, &event);
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
 }
 
 MonitorTestWindow monitorTarget(FramelessTestWindow &window)
@@ -130,10 +128,13 @@ private Q_SLOTS:
 
         const QPointF pos(point.x() < 0 ? window.width() + point.x() : point.x(),
             point.y() < 0 ? window.height() + point.y() : point.y());
-        sendMouse(&window, QEvent::MouseMove, pos, Qt::NoButton);
+        sendMouse(&window, QEvent::MouseMove, pos, Qt::NoButton, {});
         QCOMPARE(int(window.cursor().shape()), cursor);
-        sendMouse(&window, QEvent::MouseButtonPress, pos, Qt::LeftButton);
-        sendMouse(&window, QEvent::MouseButtonRelease, pos, Qt::LeftButton);
+        // A press, then a drag far enough for a move or a resize.
+        sendMouse(&window, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+        const QPointF dragged = pos + QPointF(kChromeMoveDistance, 0);
+        sendMouse(&window, QEvent::MouseMove, dragged, Qt::NoButton, Qt::LeftButton);
+        sendMouse(&window, QEvent::MouseButtonRelease, dragged, Qt::LeftButton, {});
         QCOMPARE(int(window.lastResizeEdges), edges);
         QCOMPARE(window.moveRequests, move ? 1 : 0);
     }
@@ -159,11 +160,15 @@ private Q_SLOTS:
         QTRY_COMPARE(window.geometry(), home);
         QCOMPARE(window.screen(), right);
 
-        // A press on the wordmark asks for a move (the offscreen platform has none to start).
-        window.moveRequests = 0;
-        QTest::mousePress(window.wordmark, Qt::LeftButton);
-        QVERIFY(window.moveRequests >= 1);
-        QTest::mouseRelease(window.wordmark, Qt::LeftButton);
+        // The double-clicks asked for no move; a drag on the wordmark does (the offscreen
+        // platform has none to start).
+        QCOMPARE(window.moveRequests, 0);
+        const QPointF at(10, 10);
+        sendMouse(window.wordmark, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(
+            window.wordmark, QEvent::MouseMove, at + QPointF(5, 0), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(window.moveRequests, 1);
+        sendMouse(window.wordmark, QEvent::MouseButtonRelease, at, Qt::LeftButton, {});
     }
 
     void maximizeAndRestoreStayOnTheSecondScreen()
