@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QProcess>
 #include <QStringList>
-#include <QtTest/QtTest>
 
 #include <cstdio>
 #include <vector>
@@ -44,7 +43,8 @@ inline bool xdotool(const QStringList &args)
         && process.exitCode() == 0;
 }
 
-// A QtTest main() for a test object that runs under openbox on the xcb platform.
+// A QtTest main() for a test object that runs under openbox on the xcb platform (the test
+// includes QtTest).
 #define NOCTYR_TEST_MAIN_UNDER_OPENBOX(TestObject)                                                 \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
