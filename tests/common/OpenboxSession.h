@@ -44,11 +44,12 @@ inline bool xdotool(const QStringList &args)
 }
 
 // A QtTest main() for a test object that runs under openbox on the xcb platform (the test
-// includes QtTest).
-#define NOCTYR_TEST_MAIN_UNDER_OPENBOX(TestObject)                                                 \
+// includes QtTest), with Qt's scale factor `scale` (a string: "1", "1.5").
+#define NOCTYR_TEST_MAIN_UNDER_OPENBOX_AT_SCALE(TestObject, scale)                                 \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         runUnderOpenbox(argc, argv);                                                               \
+        qputenv("QT_SCALE_FACTOR", scale);                                                         \
         QApplication app(argc, argv);                                                              \
         if (QGuiApplication::platformName() != QLatin1String("xcb")) {                             \
             qCritical("not on the X server that with-openbox.sh starts");                          \
@@ -58,3 +59,6 @@ inline bool xdotool(const QStringList &args)
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
+
+#define NOCTYR_TEST_MAIN_UNDER_OPENBOX(TestObject)                                                 \
+    NOCTYR_TEST_MAIN_UNDER_OPENBOX_AT_SCALE(TestObject, "1")

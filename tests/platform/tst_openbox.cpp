@@ -4,89 +4,13 @@
 // bottom-right border resizes it, a double-click on a header label maximizes and one on a
 // header button does not, the minimize button minimizes; maximize, restore and fullscreen go
 // there and back, and the monitor self-test passes.
+#include "DesktopPointer.h"
 #include "FramelessTestWindow.h"
 #include "OpenboxSession.h"
 #include "platform/MonitorTest.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
-
-namespace {
-
-// Steps of a drag after the one that starts it.
-constexpr int kDragSteps = 8;
-// How often the pointer is nudged while the window manager has not yet taken it, and how long
-// a nudge's motion may take to reach the window before the pointer counts as taken.
-constexpr int kNudges = 50;
-constexpr int kTakenAfterMs = 150;
-
-QString number(int value)
-{
-    return QString::number(value);
-}
-
-// The server has handled the motion when xdotool returns (it closes its display, which waits
-// for the server). Its --sync would wait for the pointer to arrive, which during a resize it
-// may never do exactly where asked, and which it never does when it is there already.
-bool pointerTo(const QPoint &global)
-{
-    return xdotool({ QStringLiteral("mousemove"), number(global.x()), number(global.y()) });
-}
-
-// Drags with the left button from `from` to `to` the way a hand does: press, a short first
-// motion that makes the press a move or a resize (`started` says it was asked), the rest in
-// steps, release. The window manager takes the pointer only once it has read the request,
-// and a release before that would end the drag where it began: until the window stops
-// seeing the pointer's motions, the pointer is nudged about `to`. Openbox tells the window
-// where a move took it only at the release.
-bool drag(FramelessTestWindow &window, const QPoint &from, const QPoint &to,
-    const std::function<bool()> &started)
-{
-    if (!pointerTo(from) || !xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") }))
-        return false;
-    if (!QTest::qWaitFor([&] { return window.press.isArmed(); }))
-        return false;
-    const QPoint first = from + QPoint(kChromeMoveDistance + 1, 0);
-    if (!pointerTo(first) || !QTest::qWaitFor(started))
-        return false;
-    for (int i = 1; i <= kDragSteps; ++i) {
-        if (!pointerTo(first + (to - first) * i / kDragSteps))
-            return false;
-    }
-    bool taken = false;
-    for (int i = 0; i < kNudges && !taken; ++i) {
-        const int seen = window.pointerMoves;
-        if (!pointerTo(to + QPoint(1, 0)) || !pointerTo(to))
-            return false;
-        taken = !QTest::qWaitFor([&] { return window.pointerMoves > seen; }, kTakenAfterMs);
-    }
-    return xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") }) && taken;
-}
-
-// After a drag the window manager has let the pointer go: a motion over the window's own
-// area reaches the window again, and the window stays where it is.
-bool released(FramelessTestWindow &window)
-{
-    const QRect before = window.geometry();
-    const int moves = window.pointerMoves;
-    return pointerTo(window.mapToGlobal(QPoint(window.width() / 2, 8)))
-        && QTest::qWaitFor([&] { return window.pointerMoves > moves; })
-        && window.geometry() == before;
-}
-
-bool doubleClickAt(const QPoint &global)
-{
-    return pointerTo(global)
-        && xdotool({ QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-            QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1") });
-}
-
-QPoint centreOf(const QWidget *widget)
-{
-    return widget->mapToGlobal(widget->rect().center());
-}
-
-} // namespace
 
 class TestOpenbox : public QObject
 {
@@ -117,15 +41,15 @@ private Q_SLOTS:
     void draggingTheWordmarkMovesTheWindow()
     {
         FramelessTestWindow &window = *m_window;
-        const QPoint from = centreOf(window.wordmark);
+        const QPoint from = physicalCentre(window.wordmark);
         const QPoint to = from + QPoint(240, 130);
         // The window follows the pointer from where the move began.
         const auto expected = [&] { return kHome.translated(to - window.lastMoveStartPos); };
-        QVERIFY(drag(window, from, to, [&] { return window.moveRequests > 0; }));
+        QVERIFY(!dragPointer(window, from, to, [&] { return window.moveRequests > 0; }).isNull());
         QVERIFY(window.lastMoveStarted);
         QTRY_COMPARE(window.geometry(), expected());
         QCOMPARE(window.lastMoveStartPos, from + QPoint(kChromeMoveDistance + 1, 0));
-        QVERIFY(released(window));
+        QVERIFY(pointerReleased(window));
         QCOMPARE(window.headerToggles, 0);
     }
 
@@ -133,17 +57,18 @@ private Q_SLOTS:
     {
         // The header band above the header's widgets belongs to the window itself.
         FramelessTestWindow &window = *m_window;
-        const QPoint from = window.mapToGlobal(QPoint(200, 9));
+        const QPoint from = physicalPoint(&window, QPoint(200, 9));
         const QPoint to = from + QPoint(-150, 60);
-        QVERIFY(drag(window, from, to, [&] { return window.moveRequests > 0; }));
+        QVERIFY(!dragPointer(window, from, to, [&] { return window.moveRequests > 0; }).isNull());
         QTRY_COMPARE(window.geometry(), kHome.translated(to - window.lastMoveStartPos));
-        QVERIFY(released(window));
+        QVERIFY(pointerReleased(window));
     }
 
     void draggingTheBottomRightBorderResizes()
     {
         FramelessTestWindow &window = *m_window;
-        const QPoint corner = window.mapToGlobal(QPoint(window.width() - 3, window.height() - 3));
+        const QPoint corner
+            = physicalPoint(&window, QPoint(window.width() - 3, window.height() - 3));
         QVERIFY(pointerTo(corner));
         QTRY_COMPARE(window.cursor().shape(), Qt::SizeFDiagCursor);
         const QPoint to = corner + QPoint(180, 90);
@@ -153,46 +78,47 @@ private Q_SLOTS:
                     + QSize(to.x() - window.lastResizeStartPos.x(),
                         to.y() - window.lastResizeStartPos.y()));
         };
-        QVERIFY(drag(window, corner, to, [&] { return window.lastResizeStarted; }));
+        QVERIFY(
+            !dragPointer(window, corner, to, [&] { return window.lastResizeStarted; }).isNull());
         QCOMPARE(window.lastResizeEdges, Qt::BottomEdge | Qt::RightEdge);
         QTRY_COMPARE(window.geometry(), expected());
         QTRY_COMPARE(window.lastPaintSize, expected().size());
-        QVERIFY(released(window));
+        QVERIFY(pointerReleased(window));
     }
 
     void draggingTheLeftBorderResizesFromThatSide()
     {
         FramelessTestWindow &window = *m_window;
-        const QPoint edge = window.mapToGlobal(QPoint(2, window.height() / 2));
+        const QPoint edge = physicalPoint(&window, QPoint(2, window.height() / 2));
         QVERIFY(pointerTo(edge));
         QTRY_COMPARE(window.cursor().shape(), Qt::SizeHorCursor);
         // Outwards to the left: the first motion to the right makes the press a resize.
         const QPoint to = edge - QPoint(100, 0);
         const auto expected
             = [&] { return kHome.adjusted(to.x() - window.lastResizeStartPos.x(), 0, 0, 0); };
-        QVERIFY(drag(window, edge, to, [&] { return window.lastResizeStarted; }));
+        QVERIFY(!dragPointer(window, edge, to, [&] { return window.lastResizeStarted; }).isNull());
         QCOMPARE(window.lastResizeEdges, Qt::Edges(Qt::LeftEdge));
         QTRY_COMPARE(window.geometry(), expected());
-        QVERIFY(released(window));
+        QVERIFY(pointerReleased(window));
     }
 
     void doubleClickOnAHeaderLabelMaximizes()
     {
         FramelessTestWindow &window = *m_window;
         const QRect area = window.screen()->availableGeometry();
-        QVERIFY(doubleClickAt(centreOf(window.wordmark)));
+        QVERIFY(doubleClickAt(physicalCentre(window.wordmark)));
         QTRY_COMPARE(window.headerToggles, 1);
         QTRY_VERIFY(window.isMaximized());
         QVERIFY(settledAt(area));
 
         // Maximized, the header's top row still takes a double-click: it restores.
-        QVERIFY(doubleClickAt(window.mapToGlobal(QPoint(300, 0))));
+        QVERIFY(doubleClickAt(physicalPoint(&window, QPoint(300, 0))));
         QTRY_COMPARE(window.headerToggles, 2);
         QVERIFY(settledAt(kHome));
         QVERIFY(!window.isMaximized());
         // The clicks started no move: the pointer is nobody's.
         QCOMPARE(window.moveRequests, 0);
-        QVERIFY(released(window));
+        QVERIFY(pointerReleased(window));
     }
 
     void doubleClickOnAHeaderButtonDoesNotMaximize()
@@ -200,7 +126,7 @@ private Q_SLOTS:
         FramelessTestWindow &window = *m_window;
         int clicks = 0;
         connect(window.headerButton, &QPushButton::clicked, this, [&] { ++clicks; });
-        QVERIFY(doubleClickAt(centreOf(window.headerButton)));
+        QVERIFY(doubleClickAt(physicalCentre(window.headerButton)));
         // Both clicks reached the button; a maximize would have been asked by then.
         QTRY_COMPARE(clicks, 2);
         QCOMPARE(window.headerToggles, 0);
@@ -212,8 +138,7 @@ private Q_SLOTS:
     void theMinimizeButtonMinimizes()
     {
         FramelessTestWindow &window = *m_window;
-        QVERIFY(pointerTo(centreOf(window.minimizeButton)));
-        QVERIFY(xdotool({ QStringLiteral("click"), QStringLiteral("1") }));
+        QVERIFY(clickAt(physicalCentre(window.minimizeButton)));
         QTRY_VERIFY(window.isMinimized());
         window.showNormal();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -269,12 +194,12 @@ private Q_SLOTS:
         QVERIFY(settledAt(window.screen()->availableGeometry()));
         window.toggleMaximized();
         QVERIFY(settledAt(kHome));
-        const QPoint from = centreOf(window.wordmark);
+        const QPoint from = physicalCentre(window.wordmark);
         const QPoint to = from + QPoint(300, 200);
-        QVERIFY(drag(window, from, to, [&] { return window.moveRequests > 0; }));
+        QVERIFY(!dragPointer(window, from, to, [&] { return window.moveRequests > 0; }).isNull());
         const QRect moved = kHome.translated(to - window.lastMoveStartPos);
         QTRY_COMPARE(window.geometry(), moved);
-        QVERIFY(released(window));
+        QVERIFY(pointerReleased(window));
 
         // The window manager maximizes the window (asked on the native window, as a desktop
         // shortcut does): the restore returns to where the window was moved.
