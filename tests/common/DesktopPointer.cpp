@@ -21,6 +21,18 @@ QString number(int value)
 
 } // namespace
 
+std::unique_ptr<FramelessTestWindow> shownFramelessWindow(const QRect &geometry)
+{
+    auto window = std::make_unique<FramelessTestWindow>();
+    window->setGeometry(geometry);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()) || !QTest::qWaitFor([&] {
+            return window->geometry() == geometry && window->lastPaintSize == geometry.size();
+        }))
+        return nullptr;
+    return window;
+}
+
 QPoint physicalPoint(const QWidget *widget, const QPoint &local)
 {
     const QPointF global = widget->mapToGlobal(QPointF(local));

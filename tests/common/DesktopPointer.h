@@ -2,7 +2,10 @@
 
 #include <QPoint>
 
+#include <QRect>
+
 #include <functional>
+#include <memory>
 
 class FramelessTestWindow;
 class QWidget;
@@ -10,6 +13,10 @@ class QWidget;
 // Real pointer input on the desktop that scripts/with-openbox.sh starts (xdotool through the
 // X server), on a FramelessTestWindow. Points are physical screen pixels, as X has them;
 // physicalPoint converts from a widget's own coordinates.
+
+// A FramelessTestWindow shown at `geometry` (logical), once the window manager has placed it
+// there and it has been painted at that size; null when that did not happen.
+std::unique_ptr<FramelessTestWindow> shownFramelessWindow(const QRect &geometry);
 
 // Where a point of `widget` (its own logical coordinates) is on the screen, in physical
 // pixels (the screen at the origin, scaled by the widget's ratio).

@@ -29,11 +29,8 @@ class TestOpenbox : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_window = std::make_unique<FramelessTestWindow>();
-        m_window->setGeometry(kHome);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QVERIFY(settledAt(kHome));
+        m_window = shownFramelessWindow(kHome);
+        QVERIFY(m_window);
     }
 
     void cleanup() { m_window.reset(); }

@@ -18,11 +18,8 @@ class TestOpenboxScaled : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_window = std::make_unique<FramelessTestWindow>();
-        m_window->setGeometry(kHome);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QTRY_COMPARE(m_window->lastPaintSize, kHome.size());
+        m_window = shownFramelessWindow(kHome);
+        QVERIFY(m_window);
         QCOMPARE(m_window->devicePixelRatioF(), 1.5);
     }
 
