@@ -18,6 +18,8 @@ class QWindow;
 // The process exit codes of the self-test.
 inline constexpr int kMonitorTestPassed = 0;
 inline constexpr int kMonitorTestFailed = 8;
+// The self-test starts this long after the window has been shown.
+inline constexpr int kMonitorTestDelayMs = 600;
 // How long one step may take to arrive before it counts as failed.
 inline constexpr int kMonitorStepTimeoutMs = 3000;
 
