@@ -19,6 +19,8 @@ packages=(
   xvfb xauth dbus dbus-bin iproute2 util-linux
   # certificates for the local HTTPS servers of the network tests
   openssl
+  # a window manager and real X input for the window moves, resizes and maximize
+  openbox xdotool
   # icon font instancing
   python3 python3-fonttools python3-brotli
 )

@@ -4,6 +4,7 @@
 // accent, cards that are not darker glass over the backdrop, a light playlist header).
 #include "app/AppIdentity.h"
 #include "ImageChecks.h"
+#include "OffscreenScreens.h"
 #include "TestMedia.h"
 #include "ui/AppStyle.h"
 #include "ui/MainWindow.h"
@@ -170,24 +171,13 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
+// The offscreen screen is as large as the window, so the window starts at its own default
+// size and layout rather than the narrow-screen one.
+QList<OffscreenScreen> screenAsLargeAsTheWindow()
 {
-    // The offscreen screen is as large as the window, so the window starts at its own
-    // default size and layout rather than the narrow-screen one.
-    QTemporaryDir config;
-    const QString configFile = config.filePath(QStringLiteral("screens.json"));
-    {
-        QFile f(configFile);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        f.write(R"({"screens": [{"name": "shot", "x": 0, "y": 0, "width": 1680, "height": 945,
-                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    }
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(configFile));
-    QApplication app(argc, argv);
-    TestMainWindowScreenshot test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return { { QStringLiteral("shot"), QRect(QPoint(0, 0), kWindowSize), 96 } };
 }
+
+NOCTYR_TEST_MAIN_WITH_SCREENS(TestMainWindowScreenshot, screenAsLargeAsTheWindow())
 
 #include "tst_mainwindowscreenshot.moc"
